@@ -1,0 +1,148 @@
+#include "NumberText.h"
+
+#include <QLocale>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace forms {
+
+double ParseNumber(const QString &text)
+{
+    const std::string s = text.toStdString();
+    std::size_t i = 0, n = s.size();
+    while (i < n && s[i] == ' ') ++i;
+    std::size_t start = i;
+    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+    std::size_t digits = 0;
+    while (i < n && s[i] >= '0' && s[i] <= '9') { ++i; ++digits; }
+    if (i < n && s[i] == '.') {
+        ++i;
+        while (i < n && s[i] >= '0' && s[i] <= '9') { ++i; ++digits; }
+    }
+    if (digits == 0) return 0;
+    if (i < n && (s[i] == 'E' || s[i] == 'e')) {
+        ++i;
+        if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+        std::size_t ed = 0;
+        while (i < n && s[i] >= '0' && s[i] <= '9') { ++i; ++ed; }
+        if (ed == 0) return 0;
+    }
+    if (i != n) return 0;
+    double v = std::strtod(s.c_str() + start, nullptr);
+    return std::isfinite(v) ? v : 0;
+}
+
+namespace {
+
+// The exact decimal digits of |v| (no leading zeros) and the position of the decimal point:
+// value = 0.d1d2d3... x 10^point.
+void exactDigits(double v, std::string &digits, int &point)
+{
+    char buf[1100];
+    std::snprintf(buf, sizeof buf, "%.1074f", std::fabs(v));
+    std::string s(buf);
+    std::size_t dot = s.find('.');
+    std::string intPart = s.substr(0, dot), frac = dot == std::string::npos ? "" : s.substr(dot + 1);
+    std::string all = intPart + frac;
+    point = int(intPart.size());
+    std::size_t first = all.find_first_not_of('0');
+    if (first == std::string::npos) { digits.clear(); point = 0; return; }
+    point -= int(first);
+    all.erase(0, first);
+    std::size_t last = all.find_last_not_of('0');
+    all.erase(last + 1);
+    digits = all;
+}
+
+// Rounds digits to keep `keep` of them, half away from zero; may carry into a new digit.
+void roundDigits(std::string &digits, int &point, int keep)
+{
+    if (keep < 0) { digits.clear(); return; }
+    if (int(digits.size()) <= keep) return;
+    bool up = digits[keep] >= '5';
+    digits.resize(keep);
+    if (up) {
+        int j = keep - 1;
+        while (j >= 0 && digits[j] == '9') { digits[j] = '0'; --j; }
+        if (j < 0) { digits.insert(digits.begin(), '1'); ++point; digits.pop_back(); if (keep == 0) digits = "1"; }
+        else ++digits[j];
+    }
+    std::size_t last = digits.find_last_not_of('0');
+    digits.erase(last == std::string::npos ? 0 : last + 1);
+}
+
+} // namespace
+
+QString FloatDefaultText(double value)
+{
+    std::string digits;
+    int point = 0;
+    exactDigits(value, digits, point);
+    roundDigits(digits, point, 15);
+    int exp = digits.empty() ? 0 : point - 1;
+    digits.resize(15, '0');
+    char buf[64];
+    const bool negative = value < 0 && digits != std::string(15, '0');
+    std::snprintf(buf, sizeof buf, "%c%c.%sE%c%04d", negative ? '-' : ' ', digits[0], digits.substr(1).c_str(), exp < 0 ? '-' : '+', std::abs(exp));
+    return QString::fromLatin1(buf);
+}
+
+QString FormatFixed(double value, int precision, int decimals, QChar sep)
+{
+    if (!std::isfinite(value)) return QString::number(value);
+    std::string digits;
+    int point = 0;
+    exactDigits(value, digits, point);
+    roundDigits(digits, point, precision);
+    bool negative = value < 0 && !digits.empty();
+    if (!digits.empty() && point > precision) {
+        // Exponent form: d.ddd with precision digits, then E+n.
+        std::string m = digits;
+        m.resize(precision, '0');
+        std::string out = (negative ? "-" : "") + m.substr(0, 1);
+        std::string rest = m.substr(1);
+        std::size_t last = rest.find_last_not_of('0');
+        rest.erase(last == std::string::npos ? 0 : last + 1);
+        QString t = QString::fromStdString(out);
+        if (!rest.empty()) t += sep + QString::fromStdString(rest);
+        return t + QString("E+%1").arg(point - 1);
+    }
+    // Round again at the wanted decimals (the precision rounding may leave more).
+    roundDigits(digits, point, point + decimals);
+    if (digits.empty()) negative = false;
+    std::string intPart, frac;
+    for (int k = 0; k < point; ++k) intPart += k < int(digits.size()) ? digits[k] : '0';
+    if (intPart.empty()) intPart = "0";
+    for (int k = 0; k < decimals; ++k) {
+        int idx = point + k;
+        frac += idx >= 0 && idx < int(digits.size()) ? digits[idx] : '0';
+    }
+    QString t = QString::fromStdString((negative ? "-" : "") + intPart);
+    if (decimals > 0) t += sep + QString::fromStdString(frac);
+    return t;
+}
+
+QChar LocaleDecimalSeparator()
+{
+    const QString p = QLocale().decimalPoint();
+    return p.isEmpty() ? QLatin1Char('.') : p.at(0);
+}
+
+int ParseInteger(const QString &text)
+{
+    double v = std::trunc(ParseNumber(text));
+    if (v > 2147483647.0) return 2147483647;
+    if (v < -2147483648.0) return -2147483647 - 1;
+    return int(v);
+}
+
+bool TryStrictInteger(const QString &text, int &out)
+{
+    bool ok = false;
+    int v = text.trimmed().toInt(&ok, 10);
+    if (ok) out = v;
+    return ok;
+}
+
+} // namespace forms

@@ -1,0 +1,31 @@
+#pragma once
+// Every number text the programs read or write.
+#include <QChar>
+#include <QString>
+
+namespace forms {
+
+// The decimal number that the whole text forms: leading blanks skipped, optional sign,
+// digits with an optional "." and fraction, optional exponent (E/e, sign, digits).
+// Anything else, also a trailing blank, a decimal comma or an empty text, gives 0.
+double ParseNumber(const QString &text);
+
+// The text-file writer's default float form: blank or "-", one digit, ".", 14 digits,
+// "E", sign and 4 exponent digits (" 1.00000000000000E+0000").
+QString FloatDefaultText(double value);
+
+// Fixed-point text: the value reduced to `precision` significant digits, then written with
+// exactly `decimals` decimals; rounding is half away from zero on the value's exact decimal
+// expansion. More integer digits than `precision` give the exponent form "d.ddE+n".
+QString FormatFixed(double value, int precision, int decimals, QChar decimalSeparator = QLatin1Char('.'));
+
+// The decimal separator of the operator's number format (QLocale()).
+QChar LocaleDecimalSeparator();
+
+// Integer text as the programs read it: the number of ParseNumber with its fraction cut off.
+int ParseInteger(const QString &text);
+
+// An integer read directly: the whole text (blanks around allowed) must be a decimal integer.
+bool TryStrictInteger(const QString &text, int &out);
+
+} // namespace forms

@@ -1,0 +1,25 @@
+#pragma once
+// Setting files: read and written whole, one value a line, in Windows-1252.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace forms {
+
+QString fromAnsi(const QByteArray &bytes);   // Windows-1252 to text
+QByteArray toAnsi(const QString &text);      // text to Windows-1252 ('?' for what it cannot hold)
+
+// All lines of a file (split at LF, a trailing CR stripped); nullopt when it cannot be opened.
+std::optional<QStringList> readTextLines(const QString &path);
+// Writes every line followed by CR LF, replacing the file. False with the system's error text.
+bool writeTextLines(const QString &path, const QStringList &lines, QString *error = nullptr);
+
+// The line at index i (0-based), empty past the end.
+inline QString lineAt(const QStringList &lines, int i) { return i >= 0 && i < lines.size() ? lines[i] : QString(); }
+
+// A data file name joined to a folder; empty when the name would leave the folder
+// (a separator, "..", or an absolute path).
+QString fileInFolder(const QString &folder, const QString &name);
+
+} // namespace forms

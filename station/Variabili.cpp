@@ -1,0 +1,3 @@
+#include "Variabili.h"
+
+TVariabili Variabili;
