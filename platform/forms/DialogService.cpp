@@ -156,3 +156,55 @@ QStringList ScriptedDialogs::texts() const
 }
 
 } // namespace forms
+
+#include <QFile>
+
+namespace forms {
+
+namespace {
+
+class EnvironmentDialogs : public DialogService {
+public:
+    EnvironmentDialogs(QString log, QStringList answers) : log_(std::move(log)), answers_(std::move(answers)) {}
+    MsgResult message(const QString &text, const QString &caption, MsgButtons buttons, MsgIcon) override
+    {
+        write(caption, text);
+        const QString a = next();
+        if (a == QLatin1String("Yes")) return MsgResult::Yes;
+        if (a == QLatin1String("No")) return MsgResult::No;
+        if (a == QLatin1String("Cancel")) return MsgResult::Cancel;
+        if (a == QLatin1String("Ok") || buttons == MsgButtons::Ok) return MsgResult::Ok;
+        return buttons == MsgButtons::YesNo ? MsgResult::No : MsgResult::Cancel;
+    }
+    void showMessage(const QString &text) override { write(QString(), text); }
+    std::optional<QString> input(const QString &caption, const QString &prompt, const QString &) override
+    {
+        write(caption, prompt);
+        return std::nullopt;
+    }
+    FileDialogResult openFile(const FileDialogRequest &r) override { write(QStringLiteral("open"), r.title); return {}; }
+    FileDialogResult saveFile(const FileDialogRequest &r) override { write(QStringLiteral("save"), r.title); return {}; }
+    bool printerSetup() override { write(QStringLiteral("printer"), QString()); return false; }
+
+private:
+    QString next() { return answers_.isEmpty() ? QString() : answers_.takeFirst(); }
+    void write(const QString &caption, const QString &text)
+    {
+        QFile f(log_);
+        if (f.open(QIODevice::Append)) f.write((caption + QLatin1Char('\t') + text + QLatin1Char('\n')).toUtf8());
+    }
+    QString log_;
+    QStringList answers_;
+};
+
+} // namespace
+
+std::unique_ptr<DialogService> makeDialogsFromEnvironment()
+{
+    const QByteArray log = qgetenv("STATION_DIALOG_LOG");
+    if (log.isEmpty()) return nullptr;
+    QStringList answers = QString::fromUtf8(qgetenv("STATION_DIALOG_ANSWERS")).split(';', Qt::SkipEmptyParts);
+    return std::make_unique<EnvironmentDialogs>(QString::fromLocal8Bit(log), answers);
+}
+
+} // namespace forms

@@ -113,3 +113,11 @@ public:
 };
 
 } // namespace forms
+
+namespace forms {
+// When STATION_DIALOG_LOG names a file, a service that writes every dialog's caption and
+// text there (one line each) and answers from STATION_DIALOG_ANSWERS ("Yes;No;Ok;..."),
+// OK boxes without an answer; another unanswered dialog is cancelled (No). nullptr otherwise.
+// Lets a test run the real program without anyone at the screen.
+std::unique_ptr<DialogService> makeDialogsFromEnvironment();
+} // namespace forms

@@ -1,0 +1,43 @@
+#pragma once
+// Small controls with the behaviour the station's windows expect of them.
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <functional>
+
+namespace forms {
+
+// A toolbar button. With a group index other than 0 it stays down when clicked and releases
+// the other down button of its group (or itself when AllowAllUp). setDown from the program
+// never fires OnClick; a click by the operator does, after the state has changed.
+class SpeedButton : public QToolButton {
+    Q_OBJECT
+public:
+    explicit SpeedButton(QWidget *parent = nullptr);
+    void setGroupIndex(int g) { group_ = g; }
+    int groupIndex() const { return group_; }
+    void setAllowAllUp(bool on) { allowAllUp_ = on; }
+    bool isDown() const { return down_; }
+    void setDown(bool down);                 // programmatic: no click
+    void setHint(const QString &h) { setToolTip(h); }
+    QString hint() const { return toolTip(); }
+    void click();                            // as the operator's click
+    std::function<void()> onClick;
+protected:
+    void nextCheckState() override {}   // the state is ours, see click()
+private:
+    int group_ = 0;
+    bool allowAllUp_ = false;
+    bool down_ = false;
+};
+
+// A label or panel whose caption the programs read back.
+class Panel : public QLabel {
+    Q_OBJECT
+public:
+    explicit Panel(QWidget *parent = nullptr);
+    void setCaption(const QString &t) { setText(t); }
+    QString caption() const { return text(); }
+};
+
+} // namespace forms

@@ -1,0 +1,10 @@
+#pragma once
+#include <QDialog>
+
+class TFormEti : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormEti(QWidget *parent = nullptr);
+};
+
+extern TFormEti *FormEti;

@@ -1,0 +1,10 @@
+#pragma once
+#include <QDialog>
+
+class TFormMagazzino : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormMagazzino(QWidget *parent = nullptr);
+};
+
+extern TFormMagazzino *FormMagazzino;

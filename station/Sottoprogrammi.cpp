@@ -1,0 +1,1 @@
+#include "Sottoprogrammi.h"

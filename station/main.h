@@ -1,0 +1,132 @@
+#pragma once
+// The main window of the station.
+#include "forms/Controls.h"
+#include "forms/Timer.h"
+#include "serial/SerialPort.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QScrollBar>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace video { class TILSegmentGauge; }
+
+// A picture control (stretched) with a click and double-click.
+class TImage : public QLabel {
+    Q_OBJECT
+public:
+    explicit TImage(QWidget *parent = nullptr);
+    void setPicture(const QPixmap &p);
+    QPixmap picture() const { return picture_; }
+    std::function<void()> onClick;
+protected:
+    void mousePressEvent(QMouseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+private:
+    QPixmap picture_;
+};
+
+// A display label with a double-click.
+class TDisplay : public forms::Panel {
+    Q_OBJECT
+public:
+    explicit TDisplay(QWidget *parent = nullptr) : forms::Panel(parent) {}
+    std::function<void()> onDblClick;
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *) override { if (onDblClick) onDblClick(); }
+};
+
+class TFormMain : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFormMain(QWidget *parent = nullptr);
+    ~TFormMain() override;
+
+    // Start-up, close query and shutdown
+    void FormCreate();
+    void FormShow();
+    bool FormCloseQuery();
+    void FormClose();
+    void CmdFineClick();
+    void RemoveFromStatus(const QString &text);
+    // The window closes without asking (the handshake's exits, tests).
+    void CloseWithoutQuery();
+    // Ends the program at once, without the close query and without the shutdown sequence
+    // (the handshake's failure exits, which free the components themselves).
+    void EndWithoutShutdown();
+    bool shutdownDone() const { return shutdownDone_; }
+    // True when start-up reached its end (a database error stops it earlier).
+    bool createCompleted() const { return createCompleted_; }
+
+    // Toolbar and mode buttons
+    forms::SpeedButton *CMdMacchina, *CmdMagazzino, *CmdDIretta, *CmdHome, *CmdPrint, *CmdVisTool, *CmdImposta,
+        *CmdBalluff, *CmdExe, *CmdAutocad, *CmdCalc, *CmdHelp, *CmdModifica, *CmdCancella, *CmdInserisce,
+        *CmdClear, *CmdInvioCnc, *CmdFissa, *CmdEccentrico, *CmdZoom, *CmdDistanza, *CmdScaricaMaga, *CmdOk,
+        *CmdAnnulla, *CmdFine, *CmdAngolo, *CmdDigitale, *CmdTangenza, *CmdProfilo, *CmdCattura,
+        *CmdSalvaFileBmp, *CmdGon, *CmdBmp, *CmdOpenBmp, *CmdTele, *ConCamera;
+    // Orientation buttons (one group)
+    forms::SpeedButton *CmdAltoDx, *CmdBassoDX, *CmdCentroDX, *CmdAltoSx, *CmdBassoSx, *CmdCentroSx;
+    forms::SpeedButton *orientationButton(int orientation) const;   // 1..6, nullptr otherwise
+
+    // Status panels
+    forms::Panel *Stato, *StatoOrienta, *StatoT, *StatoOrientaT;
+    // Axis display
+    forms::Panel *LblQx, *LblQy, *LblNero, *LblQxT, *LblQyT;
+    TDisplay *VisMacchina, *VisMacchinaT;
+    video::TILSegmentGauge *QuotaX = nullptr, *QuotaY = nullptr, *QuotaXT = nullptr, *QuotaYT = nullptr;
+    // Pictures and panels
+    TImage *Image1, *DemoImage, *ImmaginePausa;
+    QWidget *Panel1, *VisqT, *PnlComUte, *InserisceCambia;
+    QScrollBar *SizeTele;
+    // Tool list and its menu
+    QListWidget *ListaTabella;
+    QMenu *MenuTabella;
+    QAction *DistUte, *DistPreset;
+    // Timers
+    forms::Timer *RtCk, *TimerLuce;
+    // The controller's port
+    std::unique_ptr<serial::Port> ComPort2;
+
+    // Video chain and views
+    void SetUpVideoChain();              // resize and mirror stages, at creation
+    void ApplyCameraSettingsAtStart();   // CaptureSettings and CameraRoll to the camera
+    void LoadGoniometerPicture();
+    void SetCaptureDevice();             // the camera's device := CaptureDeviceName
+    void EnableCamera();
+    void FreeFrameFilter();
+    void CloseCamera();
+    void SetGaugesVisible(bool on);      // QuotaX, QuotaY
+    void SetGaugeDigits(int decimals);
+    void SetLiveViewVisible(bool on);    // VisTele
+
+    // Handshake, referencing and axis poll
+
+    // Launchers and tool-tag hand-off
+
+    // Databases and tool list
+    bool OpenDatabases();                // false: start-up stops
+    void BuildEmptyToolList();
+    void CloseTables();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+
+private:
+    void buildControls();
+    void placeWindow();
+    void applyHints();
+    void startOffline();
+    void openControllerPort();
+    void offlineFallback();
+    void setOrientationFromFile(bool fileFound);
+    bool shown_ = false;
+    bool shutdownDone_ = false;
+    bool skipQuery_ = false;
+    bool createCompleted_ = false;
+};
+
+extern TFormMain *FormMain;

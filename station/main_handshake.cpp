@@ -1,0 +1,4 @@
+// Handshake with the controller, referencing and axis poll.
+#include "main.h"
+
+void TFormMain::FormShow() {}
