@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -94,29 +95,23 @@ QString FormatFixed(double value, int precision, int decimals, QChar sep)
     std::string digits;
     int point = 0;
     exactDigits(value, digits, point);
-    roundDigits(digits, point, precision);
-    bool negative = value < 0 && !digits.empty();
+    // One rounding, at whichever comes first: the last significant digit or the last decimal.
+    if (point <= precision) roundDigits(digits, point, std::min(precision, point + decimals));
+    else roundDigits(digits, point, precision);
+    const bool negative = value < 0 && !digits.empty();
     if (!digits.empty() && point > precision) {
-        // Exponent form: d.ddd with precision digits, then E+n.
-        std::string m = digits;
-        m.resize(precision, '0');
-        std::string out = (negative ? "-" : "") + m.substr(0, 1);
-        std::string rest = m.substr(1);
-        std::size_t last = rest.find_last_not_of('0');
-        rest.erase(last == std::string::npos ? 0 : last + 1);
-        QString t = QString::fromStdString(out);
-        if (!rest.empty()) t += sep + QString::fromStdString(rest);
-        return t + QString("E+%1").arg(point - 1);
+        // Exponent form: d.ddd with at most precision digits, then E+n.
+        std::string m = digits.substr(0, std::size_t(precision));
+        QString t = QString::fromStdString((negative ? "-" : "") + m.substr(0, 1));
+        if (m.size() > 1) t += sep + QString::fromStdString(m.substr(1));
+        return t + QStringLiteral("E+%1").arg(point - 1);
     }
-    // Round again at the wanted decimals (the precision rounding may leave more).
-    roundDigits(digits, point, point + decimals);
-    if (digits.empty()) negative = false;
     std::string intPart, frac;
-    for (int k = 0; k < point; ++k) intPart += k < int(digits.size()) ? digits[k] : '0';
+    for (int k = 0; k < point; ++k) intPart += k < int(digits.size()) ? digits[std::size_t(k)] : '0';
     if (intPart.empty()) intPart = "0";
     for (int k = 0; k < decimals; ++k) {
-        int idx = point + k;
-        frac += idx >= 0 && idx < int(digits.size()) ? digits[idx] : '0';
+        const int idx = point + k;
+        frac += idx >= 0 && idx < int(digits.size()) ? digits[std::size_t(idx)] : '0';
     }
     QString t = QString::fromStdString((negative ? "-" : "") + intPart);
     if (decimals > 0) t += sep + QString::fromStdString(frac);

@@ -1,0 +1,73 @@
+#include "forms/NumberText.h"
+
+#include <gtest/gtest.h>
+
+using namespace forms;
+
+TEST(ParseNumber, TableOfTexts)
+{
+    struct Case { const char *text; double value; } cases[] = {
+        {"12.5", 12.5}, {" 12.5", 12.5}, {"   -3", -3}, {"12.5 ", 0}, {"12,5", 0}, {"1E3", 1000},
+        {"1e-2", 0.01}, {"+7", 7}, {"", 0}, {" ", 0}, {".5", 0.5}, {"5.", 5}, {"1E", 0}, {"E3", 0},
+        {"-", 0}, {"1.2.3", 0}, {"0x10", 0}, {" 1.00000000000000E+0000", 1}, {"\t1", 0}, {"1e400", 0},
+    };
+    for (const Case &c : cases) EXPECT_DOUBLE_EQ(ParseNumber(QString::fromLatin1(c.text)), c.value) << c.text;
+}
+
+TEST(ParseInteger, CutsTheFractionTowardZero)
+{
+    EXPECT_EQ(ParseInteger("200"), 200);
+    EXPECT_EQ(ParseInteger("2.9"), 2);
+    EXPECT_EQ(ParseInteger("-2.9"), -2);
+    EXPECT_EQ(ParseInteger("abc"), 0);
+    EXPECT_EQ(ParseInteger("1E12"), 2147483647);
+}
+
+TEST(StrictInteger, OnlyWholeIntegers)
+{
+    int v = 5;
+    EXPECT_TRUE(TryStrictInteger(" 42 ", v));
+    EXPECT_EQ(v, 42);
+    EXPECT_FALSE(TryStrictInteger("4.2", v));
+    EXPECT_FALSE(TryStrictInteger("", v));
+    EXPECT_EQ(v, 42);
+}
+
+TEST(FloatDefaultText, WriterForm)
+{
+    struct Case { double v; const char *text; } cases[] = {
+        {1.0, " 1.00000000000000E+0000"},
+        {0.0, " 0.00000000000000E+0000"},
+        {-2.5, "-2.50000000000000E+0000"},
+        {0.00125, " 1.25000000000000E-0003"},
+        {12345.678, " 1.23456780000000E+0004"},
+        {0.1, " 1.00000000000000E-0001"},
+        {9.999999999999999, " 1.00000000000000E+0001"},
+        {1e-300, " 1.00000000000000E-0300"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(FloatDefaultText(c.v).toStdString(), c.text) << c.v;
+    // What the writer writes, the reader reads back.
+    for (double v : {0.0123456789012345, -987.654321, 3.0}) EXPECT_NEAR(ParseNumber(FloatDefaultText(v)), v, std::abs(v) * 1e-14);
+}
+
+TEST(FormatFixed, PrecisionThenDecimals)
+{
+    struct Case { double v; int prec, dec; const char *text; } cases[] = {
+        {3.14159, 3, 2, "3.14"}, {12.345, 3, 2, "12.30"}, {123.4, 3, 2, "123.00"},
+        {25.4, 12, 3, "25.400"}, {-25.4, 12, 3, "-25.400"}, {0.0005, 12, 3, "0.001"}, {-0.0004, 12, 3, "0.000"},
+        {2.5, 8, 0, "3"}, {-2.5, 8, 0, "-3"}, {1.0625, 8, 3, "1.063"}, {-1.0625, 8, 3, "-1.063"}, {999.9996, 8, 3, "1000.000"},
+        {0, 8, 3, "0.000"}, {12.3456789, 5, 3, "12.346"}, {1234.5, 3, 2, "1.23E+3"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(FormatFixed(c.v, c.prec, c.dec).toStdString(), c.text) << c.v;
+    EXPECT_EQ(FormatFixed(25.4, 12, 3, QLatin1Char(',')).toStdString(), "25,400");
+}
+
+TEST(FormatFixed, RoundsTheExactValueOfTheNumber)
+{
+    // 2.675 is stored a little below 2.675, 1.125 exactly: rounding works on what is stored.
+    EXPECT_EQ(FormatFixed(2.675, 15, 2).toStdString(), "2.67");
+    EXPECT_EQ(FormatFixed(1.125, 15, 2).toStdString(), "1.13");
+    EXPECT_EQ(FormatFixed(-1.125, 15, 2).toStdString(), "-1.13");
+    // Single-precision values as the databases deliver them.
+    EXPECT_EQ(FormatFixed(double(12.345f), 8, 3).toStdString(), "12.345");
+}
