@@ -218,6 +218,12 @@ void TFormMain::buildControls()
     ComPort2->SetBaudRate(19200);
     ComPort2->SetComPortNo(1);
 
+    // Disabled until both axes are referenced.
+    for (QWidget *w : std::initializer_list<QWidget *>{ListaTabella, CMdMacchina, CmdMagazzino, CmdDIretta, CmdHome,
+                                                        CmdVisTool, CmdTele, CmdBalluff, CmdAutocad})
+        w->setEnabled(false);
+    MenuTabella->setEnabled(false);
+
     CmdFine->onClick = [this] { CmdFineClick(); };
 }
 
