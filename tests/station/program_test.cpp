@@ -1,0 +1,75 @@
+// The station program as a whole process: started twice in one work folder.
+#include "StationTestSupport.h"
+#include "forms/SingleInstance.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using stationtest::WorkFolder;
+
+namespace {
+
+QString velmora() { return QString::fromLocal8Bit(qgetenv("STATION_BINARY_DIR")) + "/bin/Velmora"; }
+
+QProcessEnvironment environment(const QString &lockDir, const QString &log)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("STATION_LOCK_DIR", lockDir);
+    env.insert("STATION_DIALOG_LOG", log);
+    env.remove("STATION_PORTS");
+    return env;
+}
+
+} // namespace
+
+TEST(Program, SecondStartShowsTheMessageAndEndsTheFirstKeepsRunning)
+{
+    if (!QFile::exists(velmora())) GTEST_SKIP() << "program not built";
+    WorkFolder w;
+    w.writeLines("TaraQv.TXT", {"1", "1", "I", "1", "1", "1", "1", "1", "0"});
+    QTemporaryDir locks;
+
+    QProcess first;
+    first.setWorkingDirectory(w.path());
+    first.setProcessEnvironment(environment(locks.path(), w.file("first.log")));
+    first.start(velmora(), {});
+    ASSERT_TRUE(first.waitForStarted(5000));
+
+    // Wait until the first one holds its lock.
+    qputenv("STATION_LOCK_DIR", locks.path().toLocal8Bit());
+    QElapsedTimer t;
+    t.start();
+    bool held = false;
+    while (!held && t.elapsed() < 15000) {
+        held = !forms::SingleInstance("Velmora").acquired();
+        if (!held) QThread::msleep(20);
+    }
+    qunsetenv("STATION_LOCK_DIR");
+    ASSERT_TRUE(held);
+
+    QProcess second;
+    second.setWorkingDirectory(w.path());
+    second.setProcessEnvironment(environment(locks.path(), w.file("second.log")));
+    second.start(velmora(), {});
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(w.read("second.log").contains("Applicatione \"Velmora\" in esecuzione!"));
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    first.kill();
+    first.waitForFinished(5000);
+
+    // A first instance that died leaves nothing behind: the next start is not refused.
+    QProcess third;
+    third.setWorkingDirectory(w.path());
+    third.setProcessEnvironment(environment(locks.path(), w.file("third.log")));
+    third.start(velmora(), {});
+    ASSERT_TRUE(third.waitForStarted(5000));
+    EXPECT_FALSE(third.waitForFinished(2500));
+    EXPECT_FALSE(w.read("third.log").contains("in esecuzione"));
+    third.kill();
+    third.waitForFinished(5000);
+}
