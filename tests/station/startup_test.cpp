@@ -175,3 +175,14 @@ TEST(Forms, CreatedInOrderWithTheSplashCaptions)
     for (const QString &n : names) EXPECT_NE(FormMain->findChild<QWidget *>(n), nullptr) << n.toStdString();
     delete FormMain;
 }
+
+TEST(StartUp, ShippedSampleSettingsStartOffline)
+{
+    WorkFolder w;
+    forms::ScopedDialogs d;
+    w.copyData("TaraQv.TXT");
+    ASSERT_TRUE(w.exists("TaraQv.TXT"));
+    TFormMain f;
+    EXPECT_EQ(Variabili.ComPortIndex, 0);
+    EXPECT_TRUE(f.windowTitle().endsWith("**************** DEMO ****************"));
+}
