@@ -240,15 +240,18 @@ forms::SpeedButton *TFormMain::orientationButton(int orientation) const
     }
 }
 
+QPoint MainWindowPosition(const QList<QRect> &monitors, bool usePrimaryMonitor)
+{
+    if (monitors.isEmpty()) return {};
+    if (monitors.size() < 2 || usePrimaryMonitor) return monitors[0].topLeft();
+    return {monitors[1].left(), monitors[1].top() + 30};
+}
+
 void TFormMain::placeWindow()
 {
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    if (screens.isEmpty()) return;
-    if (screens.size() < 2 || Variabili.UsePrimaryMonitor) {
-        move(screens[0]->geometry().left(), screens[0]->geometry().top());
-    } else {
-        move(screens[1]->geometry().left(), screens[1]->geometry().top() + 30);
-    }
+    QList<QRect> monitors;
+    for (QScreen *s : QGuiApplication::screens()) monitors << s->geometry();
+    if (!monitors.isEmpty()) move(MainWindowPosition(monitors, Variabili.UsePrimaryMonitor));
 }
 
 void TFormMain::applyHints()

@@ -130,3 +130,7 @@ private:
 };
 
 extern TFormMain *FormMain;
+
+// Where the main window opens: monitor 0 when there is one monitor or the primary one is asked
+// for, else monitor 1, 30 pixels below its top.
+QPoint MainWindowPosition(const QList<QRect> &monitors, bool usePrimaryMonitor);

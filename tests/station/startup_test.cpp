@@ -186,3 +186,11 @@ TEST(StartUp, ShippedSampleSettingsStartOffline)
     EXPECT_EQ(Variabili.ComPortIndex, 0);
     EXPECT_TRUE(f.windowTitle().endsWith("**************** DEMO ****************"));
 }
+
+TEST(StartUp, WindowPlacementOnOneOrTwoMonitors)
+{
+    const QRect m0(0, 0, 1920, 1080), m1(1920, 100, 1280, 1024);
+    EXPECT_EQ(MainWindowPosition({m0}, false), QPoint(0, 0));
+    EXPECT_EQ(MainWindowPosition({m0, m1}, false), QPoint(1920, 130));
+    EXPECT_EQ(MainWindowPosition({m0, m1}, true), QPoint(0, 0));
+}
