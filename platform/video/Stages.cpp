@@ -1,0 +1,339 @@
+#include "video/Stages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace video {
+
+// ---- Resize ----
+
+Resize::Resize() = default;
+
+Resize::~Resize()
+{
+    disconnectInput();
+    if (worker_) worker_->stop();
+}
+
+void Resize::setWidth(int w) { std::lock_guard g(m_); w_ = std::max(1, w); }
+void Resize::setHeight(int h) { std::lock_guard g(m_); h_ = std::max(1, h); }
+void Resize::setSize(int w, int h) { std::lock_guard g(m_); w_ = std::max(1, w); h_ = std::max(1, h); }
+int Resize::width() const { std::lock_guard g(m_); return w_; }
+int Resize::height() const { std::lock_guard g(m_); return h_; }
+void Resize::setWorkArea(const QRect &area) { std::lock_guard g(m_); area_ = area; }
+void Resize::setWorkAreaEnabled(bool on) { std::lock_guard g(m_); areaOn_ = on; }
+QRect Resize::workArea() const { std::lock_guard g(m_); return area_; }
+bool Resize::workAreaEnabled() const { std::lock_guard g(m_); return areaOn_; }
+
+void Resize::setThreaded(bool on)
+{
+    if (on == threaded()) return;
+    if (on) {
+        auto w = std::make_unique<FrameWorker>([this](const FramePtr &f) { output_.send(process(f)); });
+        w->start();
+        worker_ = std::move(w);
+    } else {
+        disconnectInput();
+        worker_.reset();
+    }
+}
+
+FramePtr Resize::process(const FramePtr &frame) const
+{
+    int w, h;
+    QRect area;
+    {
+        std::lock_guard g(m_);
+        w = w_;
+        h = h_;
+        area = areaOn_ ? area_ : QRect();
+    }
+    const QRect whole(0, 0, frame->width(), frame->height());
+    area = area.isNull() ? whole : area.intersected(whole);
+    if (area.isEmpty()) return nullptr;
+    if (area == whole && w == frame->width() && h == frame->height()) return frame;
+    auto out = std::make_shared<Frame>(w, h);
+    out->sequence = frame->sequence;
+    // Nearest pixel: source column and row of each output column and row.
+    std::vector<int> srcX(size_t(w) + 0);
+    for (int x = 0; x < w; ++x) srcX[size_t(x)] = area.left() + int(int64_t(x) * area.width() / w);
+    for (int y = 0; y < h; ++y) {
+        const int sy = area.top() + int(int64_t(y) * area.height() / h);
+        const uint8_t *src = frame->row(sy);
+        uint8_t *dst = out->row(y);
+        for (int x = 0; x < w; ++x) {
+            const uint8_t *p = src + size_t(srcX[size_t(x)]) * 3;
+            dst[0] = p[0];
+            dst[1] = p[1];
+            dst[2] = p[2];
+            dst += 3;
+        }
+    }
+    return out;
+}
+
+void Resize::receive(const FramePtr &frame)
+{
+    if (worker_) {
+        worker_->push(frame);
+        return;
+    }
+    if (FramePtr out = process(frame)) output_.send(out);
+}
+
+// ---- Mirror ----
+
+MutableFramePtr Mirror::process(const Frame &in, MirrorType type)
+{
+    auto out = std::make_shared<Frame>(in.width(), in.height());
+    out->sequence = in.sequence;
+    const int h = in.height(), w = in.width();
+    if (type == MirrorType::Vertical) {
+        for (int y = 0; y < h; ++y) std::memcpy(out->row(h - 1 - y), in.row(y), size_t(in.bytesPerLine()));
+    } else {
+        for (int y = 0; y < h; ++y) {
+            const uint8_t *src = in.row(y);
+            uint8_t *dst = out->row(y) + size_t(w - 1) * 3;
+            for (int x = 0; x < w; ++x, src += 3, dst -= 3) {
+                dst[0] = src[0];
+                dst[1] = src[1];
+                dst[2] = src[2];
+            }
+        }
+    }
+    return out;
+}
+
+void Mirror::receive(const FramePtr &frame) { output_.send(process(*frame, type_.load())); }
+
+// ---- Rotate ----
+
+void Rotate::setAngle(double degrees) { std::lock_guard g(m_); angle_ = degrees; }
+double Rotate::angle() const { std::lock_guard g(m_); return angle_; }
+void Rotate::setOutputSize(int w, int h) { std::lock_guard g(m_); outW_ = std::max(0, w); outH_ = std::max(0, h); }
+QSize Rotate::outputSize() const { std::lock_guard g(m_); return QSize(outW_, outH_); }
+
+MutableFramePtr Rotate::process(const Frame &in, double degrees, int outW, int outH)
+{
+    if (outW <= 0 || outH <= 0) {
+        outW = in.width();
+        outH = in.height();
+    }
+    auto out = std::make_shared<Frame>(outW, outH);
+    out->sequence = in.sequence;
+    const double a = degrees * M_PI / 180.0;
+    const double c = std::cos(a), s = std::sin(a);
+    const double icx = in.width() / 2.0, icy = in.height() / 2.0;
+    const double ocx = outW / 2.0, ocy = outH / 2.0;
+    const int iw = in.width(), ih = in.height();
+    // Inverse mapping: for each output pixel, the input pixel that lands on it. Rows grow
+    // downwards, so a counter-clockwise turn on the screen uses the angle with this sign.
+    for (int y = 0; y < outH; ++y) {
+        uint8_t *dst = out->row(y);
+        const double dy = y + 0.5 - ocy;
+        for (int x = 0; x < outW; ++x, dst += 3) {
+            const double dx = x + 0.5 - ocx;
+            const double sx = c * dx - s * dy + icx;
+            const double sy = s * dx + c * dy + icy;
+            const int ix = int(std::floor(sx)), iy = int(std::floor(sy));
+            if (ix < 0 || iy < 0 || ix >= iw || iy >= ih) continue;
+            const uint8_t *p = in.row(iy) + size_t(ix) * 3;
+            dst[0] = p[0];
+            dst[1] = p[1];
+            dst[2] = p[2];
+        }
+    }
+    return out;
+}
+
+void Rotate::receive(const FramePtr &frame)
+{
+    FramePtr out;
+    {
+        std::lock_guard g(m_);
+        const int w = outW_ > 0 ? outW_ : frame->width(), h = outH_ > 0 ? outH_ : frame->height();
+        if (frame == lastIn_ && angle_ == lastAngle_ && w == lastW_ && h == lastH_) {
+            out = lastOut_;
+        } else if (angle_ == 0 && w == frame->width() && h == frame->height()) {
+            out = frame;
+        } else {
+            out = process(*frame, angle_, w, h);
+        }
+        lastIn_ = frame;
+        lastOut_ = out;
+        lastAngle_ = angle_;
+        lastW_ = w;
+        lastH_ = h;
+    }
+    output_.send(out);
+}
+
+// ---- GenericFilter ----
+
+GenericFilter::GenericFilter() : worker_([this](const FramePtr &f) { handle(f); }) {}
+
+GenericFilter::~GenericFilter()
+{
+    disconnectInput();
+    worker_.stop();
+}
+
+void GenericFilter::setOnProcessData(ProcessData handler)
+{
+    std::lock_guard g(handlerLock_);
+    handler_ = std::move(handler);
+}
+
+void GenericFilter::setThreaded(bool on)
+{
+    threaded_ = on;
+    if (on) worker_.start();
+    else worker_.stop();
+}
+
+void GenericFilter::stop()
+{
+    threaded_ = false;
+    disconnectInput();
+    worker_.stop();
+    std::lock_guard g(handlerLock_);   // a handler running without a thread ends first
+}
+
+void GenericFilter::receive(const FramePtr &frame)
+{
+    if (threaded_) worker_.push(frame);
+    else handle(frame);
+}
+
+void GenericFilter::handle(const FramePtr &frame)
+{
+    auto out = std::make_shared<Frame>(*frame);
+    bool send = true;
+    {
+        std::lock_guard g(handlerLock_);
+        if (handler_) handler_(*frame, *out, send);
+    }
+    handled_.fetch_add(1);
+    if (send) output_.send(out);
+}
+
+// ---- Mixer ----
+
+struct Mixer::Channel : FrameSink {
+    Channel(Mixer *m, int i) : mixer(m), index(i), input(this) {}
+    void receive(const FramePtr &f) override { mixer->receiveOn(index, f); }
+    Mixer *mixer;
+    int index;
+    InputPin input;
+    bool enabled = true;
+    MixMode mode = MixMode::Replace;
+    FramePtr newest;
+};
+
+Mixer::Mixer()
+{
+    for (int i = 0; i < ChannelCount; ++i) channels_[i] = std::make_unique<Channel>(this, i);
+}
+
+Mixer::~Mixer()
+{
+    for (auto &c : channels_) c->input.disconnect();
+}
+
+static int checkedChannel(int channel)
+{
+    if (channel < 0 || channel >= Mixer::ChannelCount) throw std::out_of_range("mixer channel");
+    return channel;
+}
+
+InputPin &Mixer::channelInput(int channel) { return channels_[checkedChannel(channel)]->input; }
+
+void Mixer::setChannelEnabled(int channel, bool on)
+{
+    std::lock_guard g(m_);
+    channels_[checkedChannel(channel)]->enabled = on;
+}
+
+bool Mixer::channelEnabled(int channel) const
+{
+    std::lock_guard g(m_);
+    return channels_[checkedChannel(channel)]->enabled;
+}
+
+void Mixer::setChannelMode(int channel, MixMode mode)
+{
+    std::lock_guard g(m_);
+    channels_[checkedChannel(channel)]->mode = mode;
+}
+
+MixMode Mixer::channelMode(int channel) const
+{
+    std::lock_guard g(m_);
+    return channels_[checkedChannel(channel)]->mode;
+}
+
+void Mixer::setFrameSize(int w, int h)
+{
+    std::lock_guard g(m_);
+    w_ = std::max(1, w);
+    h_ = std::max(1, h);
+}
+
+FramePtr Mixer::compose(const FramePtr (&frames)[ChannelCount]) const
+{
+    int w, h;
+    MixMode modes[ChannelCount];
+    {
+        std::lock_guard g(m_);
+        w = w_;
+        h = h_;
+        for (int i = 0; i < ChannelCount; ++i) modes[i] = channels_[i]->mode;
+    }
+    auto out = std::make_shared<Frame>(w, h);
+    for (int i = 0; i < ChannelCount; ++i) {
+        const FramePtr &f = frames[i];
+        if (!f) continue;
+        out->sequence = std::max(out->sequence, f->sequence);
+        const int rows = std::min(h, f->height());
+        const size_t bytes = size_t(std::min(w, f->width())) * 3;
+        for (int y = 0; y < rows; ++y) {
+            uint8_t *d = out->row(y);
+            const uint8_t *s = f->row(y);
+            if (modes[i] == MixMode::Replace) {
+                std::memcpy(d, s, bytes);
+                continue;
+            }
+            size_t k = 0;
+            for (; k + 8 <= bytes; k += 8) {
+                uint64_t a, b;
+                std::memcpy(&a, d + k, 8);
+                std::memcpy(&b, s + k, 8);
+                a ^= b;
+                std::memcpy(d + k, &a, 8);
+            }
+            for (; k < bytes; ++k) d[k] ^= s[k];
+        }
+    }
+    return out;
+}
+
+void Mixer::receiveOn(int channel, const FramePtr &frame)
+{
+    FramePtr frames[ChannelCount];
+    {
+        std::lock_guard g(m_);
+        channels_[channel]->newest = frame;
+        int lead = -1;
+        for (int i = 0; i < ChannelCount && lead < 0; ++i)
+            if (channels_[i]->enabled) lead = i;
+        if (lead != channel) return;
+        for (int i = 0; i < ChannelCount; ++i)
+            if (channels_[i]->enabled) frames[i] = channels_[i]->newest;
+    }
+    // Composed outside the lock; outputs of several channel threads never overlap because
+    // only the lead channel's thread composes.
+    output_.send(compose(frames));
+}
+
+} // namespace video
