@@ -1,0 +1,335 @@
+#include "win32/Text.h"
+
+#include <cstring>
+
+namespace win32 {
+
+std::size_t WideLength(LPCWSTR text)
+{
+    std::size_t n = 0;
+    if (text)
+        while (text[n])
+            ++n;
+    return n;
+}
+
+std::string ToUtf8(std::u16string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::u16string FromUtf8(std::string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        unsigned char b = static_cast<unsigned char>(text[i]);
+        char32_t c = 0xFFFD;
+        std::size_t extra = 0;
+        if (b < 0x80) {
+            c = b;
+        } else if ((b & 0xE0) == 0xC0) {
+            c = b & 0x1F;
+            extra = 1;
+        } else if ((b & 0xF0) == 0xE0) {
+            c = b & 0x0F;
+            extra = 2;
+        } else if ((b & 0xF8) == 0xF0) {
+            c = b & 0x07;
+            extra = 3;
+        }
+        ++i;
+        for (std::size_t k = 0; k < extra; ++k, ++i) {
+            if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+                c = 0xFFFD;
+                break;
+            }
+            c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+        }
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += char16_t(0xD800 + (c >> 10));
+            out += char16_t(0xDC00 + (c & 0x3FF));
+        } else {
+            out += char16_t(c);
+        }
+    }
+    return out;
+}
+
+BOOL CopyWide(WCHAR *dst, std::size_t cch, LPCWSTR src)
+{
+    if (!dst || cch == 0)
+        return FALSE;
+    dst[0] = 0;
+    return AppendWide(dst, cch, src);
+}
+
+BOOL AppendWide(WCHAR *dst, std::size_t cch, LPCWSTR src)
+{
+    if (!dst || cch == 0)
+        return FALSE;
+    std::size_t n = WideLength(dst);
+    if (n >= cch)
+        return FALSE;
+    std::size_t len = WideLength(src);
+    for (std::size_t i = 0; i < len; ++i) {
+        if (n + 1 >= cch) {
+            dst[n] = 0;
+            return FALSE;
+        }
+        dst[n++] = src[i];
+    }
+    dst[n] = 0;
+    return TRUE;
+}
+
+namespace {
+
+struct Spec {
+    bool left = false, zero = false, plus = false, blank = false, alt = false;
+    int width = -1, precision = -1;
+    int size = 0; // -1 h, 0 default, 1 l, 2 ll / I64
+};
+
+void Pad(std::u16string &out, std::size_t len, const Spec &s, char16_t fill)
+{
+    for (std::size_t i = len; s.width > 0 && i < std::size_t(s.width); ++i)
+        out += fill;
+}
+
+void EmitText(std::u16string &out, std::u16string_view text, const Spec &s)
+{
+    if (s.precision >= 0 && text.size() > std::size_t(s.precision))
+        text = text.substr(0, s.precision);
+    if (!s.left)
+        Pad(out, text.size(), s, u' ');
+    out += text;
+    if (s.left)
+        Pad(out, text.size(), s, u' ');
+}
+
+void EmitNumber(std::u16string &out, unsigned long long magnitude, bool negative, unsigned base, bool upper,
+                const Spec &s, bool isSigned)
+{
+    std::u16string digits;
+    const char *set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    do {
+        digits.insert(digits.begin(), char16_t(set[magnitude % base]));
+        magnitude /= base;
+    } while (magnitude);
+    if (s.precision >= 0) {
+        while (digits.size() < std::size_t(s.precision))
+            digits.insert(digits.begin(), u'0');
+        if (s.precision == 0 && digits == u"0")
+            digits.clear();
+    }
+    std::u16string prefix;
+    if (negative)
+        prefix = u"-";
+    else if (isSigned && s.plus)
+        prefix = u"+";
+    else if (isSigned && s.blank)
+        prefix = u" ";
+    if (s.alt && base == 16 && !digits.empty() && digits != u"0")
+        prefix += upper ? u"0X" : u"0x";
+    if (s.alt && base == 8 && (digits.empty() || digits[0] != u'0'))
+        prefix += u"0";
+    std::size_t len = prefix.size() + digits.size();
+    if (s.left) {
+        out += prefix + digits;
+        Pad(out, len, s, u' ');
+    } else if (s.zero && s.precision < 0) {
+        out += prefix;
+        Pad(out, len, s, u'0');
+        out += digits;
+    } else {
+        Pad(out, len, s, u' ');
+        out += prefix + digits;
+    }
+}
+
+} // namespace
+
+std::u16string FormatWideStringV(LPCWSTR format, va_list args)
+{
+    std::u16string out;
+    if (!format)
+        return out;
+    va_list ap;
+    va_copy(ap, args);
+    for (const WCHAR *p = format; *p; ++p) {
+        if (*p != u'%') {
+            out += *p;
+            continue;
+        }
+        ++p;
+        if (*p == u'%') {
+            out += u'%';
+            continue;
+        }
+        Spec s;
+        for (;; ++p) {
+            if (*p == u'-') s.left = true;
+            else if (*p == u'0') s.zero = true;
+            else if (*p == u'+') s.plus = true;
+            else if (*p == u' ') s.blank = true;
+            else if (*p == u'#') s.alt = true;
+            else break;
+        }
+        if (*p == u'*') {
+            s.width = va_arg(ap, int);
+            if (s.width < 0) {
+                s.left = true;
+                s.width = -s.width;
+            }
+            ++p;
+        } else {
+            while (*p >= u'0' && *p <= u'9') {
+                s.width = (s.width < 0 ? 0 : s.width) * 10 + (*p - u'0');
+                ++p;
+            }
+        }
+        if (*p == u'.') {
+            ++p;
+            s.precision = 0;
+            if (*p == u'*') {
+                s.precision = va_arg(ap, int);
+                ++p;
+            } else {
+                while (*p >= u'0' && *p <= u'9') {
+                    s.precision = s.precision * 10 + (*p - u'0');
+                    ++p;
+                }
+            }
+        }
+        if (*p == u'h') {
+            s.size = -1;
+            ++p;
+        } else if (*p == u'l') {
+            s.size = 1;
+            ++p;
+            if (*p == u'l') {
+                s.size = 2;
+                ++p;
+            }
+        } else if (p[0] == u'I' && p[1] == u'6' && p[2] == u'4') {
+            s.size = 2;
+            p += 3;
+        }
+        switch (*p) {
+        case u'd':
+        case u'i': {
+            long long v = s.size == 2 ? va_arg(ap, long long) : s.size == 1 ? va_arg(ap, long) : va_arg(ap, int);
+            if (s.size == -1)
+                v = static_cast<short>(v);
+            unsigned long long m = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+            EmitNumber(out, m, v < 0, 10, false, s, true);
+            break;
+        }
+        case u'u':
+        case u'x':
+        case u'X':
+        case u'o': {
+            unsigned long long v = s.size == 2   ? va_arg(ap, unsigned long long)
+                                   : s.size == 1 ? va_arg(ap, unsigned long)
+                                                 : va_arg(ap, unsigned int);
+            if (s.size == -1)
+                v = static_cast<unsigned short>(v);
+            unsigned base = *p == u'u' ? 10 : *p == u'o' ? 8 : 16;
+            EmitNumber(out, v, false, base, *p == u'X', s, false);
+            break;
+        }
+        case u'p': {
+            Spec ps = s;
+            ps.alt = false;
+            EmitNumber(out, reinterpret_cast<std::uintptr_t>(va_arg(ap, void *)), false, 16, true, ps, false);
+            break;
+        }
+        case u'c': {
+            char16_t c = static_cast<char16_t>(va_arg(ap, int));
+            EmitText(out, std::u16string_view(&c, 1), s);
+            break;
+        }
+        case u's': {
+            if (s.size == -1) {
+                const char *t = va_arg(ap, const char *);
+                EmitText(out, FromUtf8(t ? t : "(null)"), s);
+            } else {
+                const WCHAR *t = va_arg(ap, const WCHAR *);
+                EmitText(out, t ? std::u16string_view(t) : std::u16string_view(u"(null)"), s);
+            }
+            break;
+        }
+        case 0:
+            --p; // a lone '%' at the end
+            break;
+        default:
+            out += u'%';
+            out += *p;
+            break;
+        }
+    }
+    va_end(ap);
+    return out;
+}
+
+std::u16string FormatWideString(LPCWSTR format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    std::u16string s = FormatWideStringV(format, ap);
+    va_end(ap);
+    return s;
+}
+
+int FormatWideV(WCHAR *buffer, std::size_t cch, LPCWSTR format, va_list args)
+{
+    if (!buffer || cch == 0)
+        return -1;
+    std::u16string s = FormatWideStringV(format, args);
+    if (s.size() >= cch) {
+        std::memcpy(buffer, s.data(), (cch - 1) * sizeof(WCHAR));
+        buffer[cch - 1] = 0;
+        return -1;
+    }
+    std::memcpy(buffer, s.data(), s.size() * sizeof(WCHAR));
+    buffer[s.size()] = 0;
+    return static_cast<int>(s.size());
+}
+
+int FormatWide(WCHAR *buffer, std::size_t cch, LPCWSTR format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    int n = FormatWideV(buffer, cch, format, ap);
+    va_end(ap);
+    return n;
+}
+
+} // namespace win32
