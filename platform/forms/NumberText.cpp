@@ -1,14 +1,15 @@
 #include "NumberText.h"
 
 #include <QLocale>
-#include <cmath>
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
 namespace forms {
 
-double ParseNumber(const QString &text)
+bool TryParseNumber(const QString &text, double &out)
 {
     const std::string s = text.toStdString();
     std::size_t i = 0, n = s.size();
@@ -21,17 +22,28 @@ double ParseNumber(const QString &text)
         ++i;
         while (i < n && s[i] >= '0' && s[i] <= '9') { ++i; ++digits; }
     }
-    if (digits == 0) return 0;
+    if (digits == 0) return false;
     if (i < n && (s[i] == 'E' || s[i] == 'e')) {
         ++i;
         if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
         std::size_t ed = 0;
         while (i < n && s[i] >= '0' && s[i] <= '9') { ++i; ++ed; }
-        if (ed == 0) return 0;
+        if (ed == 0) return false;
     }
-    if (i != n) return 0;
-    double v = std::strtod(s.c_str() + start, nullptr);
-    return std::isfinite(v) ? v : 0;
+    if (i != n) return false;
+    // from_chars reads "." whatever the C locale says (strtod would follow it).
+    if (s[start] == '+') ++start;
+    double v = 0;
+    const auto r = std::from_chars(s.data() + start, s.data() + n, v);
+    if (r.ec != std::errc() || r.ptr != s.data() + n || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+double ParseNumber(const QString &text)
+{
+    double v = 0;
+    return TryParseNumber(text, v) ? v : 0;
 }
 
 namespace {

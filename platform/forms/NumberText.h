@@ -9,6 +9,8 @@ namespace forms {
 // digits with an optional "." and fraction, optional exponent (E/e, sign, digits).
 // Anything else, also a trailing blank, a decimal comma or an empty text, gives 0.
 double ParseNumber(const QString &text);
+// The same, telling whether the text is such a number (out is left alone when it is not).
+bool TryParseNumber(const QString &text, double &out);
 
 // The text-file writer's default float form: blank or "-", one digit, ".", 14 digits,
 // "E", sign and 4 exponent digits (" 1.00000000000000E+0000").
