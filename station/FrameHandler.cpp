@@ -1,0 +1,345 @@
+#include "FrameHandler.h"
+
+#include <algorithm>
+#include <cmath>
+
+// ---- FrameModes ----
+
+void FrameModes::ClearOneShots()
+{
+    ProfileCaptureRequested = false;
+    SnapshotRequested = false;
+    SnapshotFileName.clear();
+    SnapshotFilterIndex = 0;
+    OuterColumnResetRequested = false;
+    RowProfileResetRequested = false;
+}
+
+FrameModes FrameModesRecord::Copy() const
+{
+    std::lock_guard g(FrameModesLock);
+    return modes_;
+}
+
+FrameModes FrameModesRecord::Take()
+{
+    std::lock_guard g(FrameModesLock);
+    FrameModes copy = modes_;
+    modes_.ClearOneShots();
+    return copy;
+}
+
+// ---- FrameResults ----
+
+namespace {
+
+template <class T> void keepOlder(std::optional<T> &mine, const std::optional<T> &older)
+{
+    if (!mine && older) mine = older;
+}
+
+} // namespace
+
+void FrameResults::MergeOlder(const FrameResults &older)
+{
+    keepOlder(DistanzaRValue, older.DistanzaRValue);
+    keepOlder(DistanzaRHandColor, older.DistanzaRHandColor);
+    keepOlder(DistanzaLValue, older.DistanzaLValue);
+    keepOlder(DistanzaLHandColor, older.DistanzaLHandColor);
+    keepOlder(FuocoValue, older.FuocoValue);
+    keepOlder(QuotaYSegmentColor, older.QuotaYSegmentColor);
+    keepOlder(QuotaYCentreColor, older.QuotaYCentreColor);
+    for (auto [mine, old] : {std::pair{&ValoreM1, &older.ValoreM1}, std::pair{&ValoreM2, &older.ValoreM2},
+                             std::pair{&ValoreM3, &older.ValoreM3}}) {
+        keepOlder(mine->Caption, old->Caption);
+        keepOlder(mine->Visible, old->Visible);
+    }
+    keepOlder(CircleTemplateRadiusPx, older.CircleTemplateRadiusPx);
+}
+
+bool FrameResultsMailbox::Post(FrameResults results)
+{
+    FrameItems items;
+    items.Sequence = results.Sequence;
+    items.Snapshot = std::move(results.Snapshot);
+    items.ProfileCapture = std::move(results.ProfileCapture);
+    results.Snapshot.reset();
+    results.ProfileCapture.reset();
+    std::lock_guard g(m_);
+    const bool wasEmpty = !waiting_ && items_.empty();
+    if (items.Snapshot || items.ProfileCapture) items_.push_back(std::move(items));
+    if (waiting_) results.MergeOlder(*waiting_);
+    waiting_ = std::move(results);
+    return wasEmpty;
+}
+
+FrameResultsMailbox::Delivery FrameResultsMailbox::Take()
+{
+    Delivery d;
+    std::lock_guard g(m_);
+    d.Newest = std::move(waiting_);
+    waiting_.reset();
+    d.Items.swap(items_);
+    return d;
+}
+
+bool FrameResultsMailbox::Empty() const
+{
+    std::lock_guard g(m_);
+    return !waiting_ && items_.empty();
+}
+
+// ---- FrameHandler ----
+
+bool FrameHandler::IsTip(uint32_t v)
+{
+    const uint32_t r = v & 0xFF, g = (v >> 8) & 0xFF, b = (v >> 16) & 0xFF;
+    return r >= 171 && r <= 179 && g <= 199 && b <= 1;
+}
+
+bool FrameHandler::IsRightFocusEnd(uint32_t v)
+{
+    const uint32_t r = v & 0xFF, g = (v >> 8) & 0xFF, b = (v >> 16) & 0xFF;
+    return r <= 159 && g <= 199 && b <= 1;
+}
+
+bool FrameHandler::IsLeftFocusEnd(uint32_t v)
+{
+    const uint32_t r = v & 0xFF, g = (v >> 8) & 0xFF, b = (v >> 16) & 0xFF;
+    return r >= 101 && g >= 41 && b <= 1;
+}
+
+namespace {
+
+inline bool darkByte(uint8_t r) { return uint8_t(r - 41) <= 118; }
+inline bool tipBytes(const uint8_t *p) { return uint8_t(p[0] - 171) <= 8 && p[1] <= 199 && p[2] <= 1; }
+
+// First column in [from, to] (from <= to) whose pixel is dark; -1 when none.
+int firstDark(const uint8_t *row, int from, int to)
+{
+    for (int c = from; c <= to; ++c)
+        if (darkByte(row[size_t(c) * 3])) return c;
+    return -1;
+}
+
+// Last column in [from, to] whose pixel is dark; -1 when none.
+int lastDark(const uint8_t *row, int from, int to)
+{
+    for (int c = to; c >= from; --c)
+        if (darkByte(row[size_t(c) * 3])) return c;
+    return -1;
+}
+
+int firstTip(const uint8_t *row, int from, int to)
+{
+    for (int c = from; c <= to; ++c)
+        if (tipBytes(row + size_t(c) * 3)) return c;
+    return -1;
+}
+
+int lastTip(const uint8_t *row, int from, int to)
+{
+    for (int c = to; c >= from; --c)
+        if (tipBytes(row + size_t(c) * 3)) return c;
+    return -1;
+}
+
+} // namespace
+
+FrameResults FrameHandler::Process(const video::Frame &in, video::Frame &out, const FrameModes &m)
+{
+    FrameResults r;
+    r.Sequence = ++frames_;
+    const int W = out.width(), H = out.height();
+    const double halfW = W / 2.0, halfH = H / 2.0;
+
+    // 1. Resets that came with the requests.
+    if (m.OuterColumnResetRequested) outerColumn_ = m.OuterColumnResetValue;
+
+    // 2. Snapshot: the incoming frame as it arrived.
+    if (m.SnapshotRequested) r.Snapshot = SnapshotPicture{in.toImage(), m.SnapshotFileName, m.SnapshotFilterIndex};
+
+    // 4. Start values.
+    const bool right = m.RightSide();
+    const bool bottom = m.BottomOrientation(), centre = m.CentreOrientation();
+    int edgeCol = right ? NoEdgeRight : 0;
+    int tipCol = edgeCol;
+    int tipRow = NoEdgeRight;
+    int edgeRow = bottom ? 0 : NoEdgeRight;
+
+    // 5. Search region.
+    int P = 10, Q = 10;
+    if (m.CapturePointSet && m.CmdCatturaDown) {
+        P = m.CapturePointY;
+        Q = m.CapturePointX;
+    }
+    FrameContext ctx{m, in, out, r};
+    ctx.W = W;
+    ctx.H = H;
+    ctx.P = P;
+    ctx.Q = Q;
+    ctx.Empty = (H - P < P) || (W - Q < Q);
+    ctx.RowFirst = std::max(P, 0);
+    ctx.RowLast = std::min(H - P, H - 1);
+    ctx.ColFirst = std::max(Q, 0);
+    ctx.ColLast = std::min(W - Q, W - 1);
+    if (ctx.RowFirst > ctx.RowLast || ctx.ColFirst > ctx.ColLast || in.width() != W || in.height() != H) ctx.Empty = true;
+    ctx.OuterColumn = outerColumn_;
+    ctx.LastDistanzaR = lastR_;
+    ctx.LastDistanzaL = lastL_;
+    ctx.EdgeColumn = edgeCol;
+    ctx.EdgeRow = edgeRow;
+    if (drawing_) drawing_->FrameStart(ctx);
+
+    // 6. The scan, row by row from the top. The interior is what the edge search sees.
+    if (!ctx.Empty) {
+        const int innerRowFirst = std::max(P + 1, 0), innerRowLast = std::min(H - P - 1, H - 1);
+        const int c0 = std::max(Q + 1, 0), c1 = std::min(W - Q - 1, W - 1);
+        const bool ecc = m.CmdEccentricoDown;
+        for (int row = ctx.RowFirst; row <= ctx.RowLast; ++row) {
+            if (row >= innerRowFirst && row <= innerRowLast && c0 <= c1) {
+                const uint8_t *px = in.row(row);
+                if (right) {
+                    const int d = firstDark(px, c0, c1);
+                    if (d >= 0) {
+                        if (ecc && outerColumn_ >= 0 && outerColumn_ > d) outerColumn_ = d;
+                        if (d < edgeCol) {
+                            edgeCol = d;
+                            if (centre) edgeRow = row;
+                        }
+                    }
+                    if (tipCol > c0) {
+                        const int t = firstTip(px, c0, std::min(c1, tipCol - 1));
+                        if (t >= 0) {
+                            tipCol = t;
+                            tipRow = row;
+                        }
+                    }
+                    if (d >= 0 && !centre) {
+                        if (bottom ? row > edgeRow : row < edgeRow) edgeRow = row;
+                    }
+                } else {
+                    const int d = lastDark(px, c0, c1);
+                    if (d >= 0) {
+                        if (ecc && outerColumn_ < d) outerColumn_ = d;
+                        if (d > edgeCol) {
+                            edgeCol = d;
+                            if (centre) edgeRow = row;
+                        }
+                        if (!centre && (bottom ? row > edgeRow : row < edgeRow)) edgeRow = row;
+                    }
+                    if (tipCol < c1) {
+                        const int t = lastTip(px, std::max(c0, tipCol + 1), c1);
+                        if (t >= 0) {
+                            tipCol = t;
+                            tipRow = row;
+                        }
+                    }
+                }
+            }
+            if (drawing_) {
+                ctx.EdgeColumn = edgeCol;
+                ctx.EdgeRow = edgeRow;
+                ctx.OuterColumn = outerColumn_;
+                drawing_->RegionRow(ctx, row);
+            }
+        }
+    }
+
+    // 7. End of the scan.
+    ctx.EdgeColumn = edgeCol;
+    ctx.EdgeRow = edgeRow;
+    ctx.OuterColumn = outerColumn_;
+    if (drawing_) drawing_->ScanEnd(ctx);
+
+    // 8. Second tip point and focus.
+    int secondTip = tipCol;
+    if (tipRow != NoEdgeRight && tipRow >= 0 && tipRow < in.height()) {
+        const int from = std::max(Q, 0), to = std::min(W - Q, in.width() - 1);
+        for (int c = std::max(from, tipCol + 1); c <= to; ++c) {
+            const uint32_t v = in.pixel(c, tipRow);
+            if (right ? IsRightFocusEnd(v) : IsLeftFocusEnd(v)) {
+                secondTip = c;
+                break;
+            }
+        }
+    }
+    const int focusWidth = tipRow != NoEdgeRight ? std::abs(secondTip - tipCol) : 0;
+    if (focusFrameCount_ > 4) {
+        r.FuocoValue = focusSum_ / 4.0;
+        focusFrameCount_ = 1;
+        focusSum_ = 0;
+    } else {
+        focusSum_ += focusWidth;
+        ++focusFrameCount_;
+    }
+
+    // 9. The left side's edge lies one column further in.
+    if (!right) edgeCol -= 1;
+    ctx.EdgeColumn = edgeCol;
+
+    // 10. Overlays, with the segment gauge colours and the gauge hands in their places.
+    if (drawing_) {
+        drawing_->AngleTemplate(ctx);
+        drawing_->Circle(ctx);
+    }
+    r.QuotaXSegmentColor = r.QuotaXCentreColor = GaugeGreen;
+    if (!m.CmdEccentricoDown) r.QuotaYSegmentColor = r.QuotaYCentreColor = GaugeRed;
+    if (!m.CmdFissaDown) {
+        if (!(Q + 1 < edgeCol && edgeCol < W - Q - 1)) r.QuotaXSegmentColor = r.QuotaXCentreColor = GaugeGrey;
+        if (!(P + 1 < edgeRow && edgeRow < H - P - 1 && !m.CmdEccentricoDown))
+            r.QuotaYSegmentColor = r.QuotaYCentreColor = GaugeGrey;
+    }
+    if (m.CmdFissaDown) {
+        r.DistanzaRHandColor = lastR_ != 0 ? GaugeRed : GaugeLightGreen;
+        r.DistanzaLHandColor = lastL_ != 0 ? GaugeRed : GaugeLightGreen;
+        if (drawing_) drawing_->CrossHair(ctx);
+    } else if (drawing_) {
+        drawing_->EdgeLines(ctx);
+    }
+    if (drawing_) {
+        drawing_->TangentLines(ctx);
+        drawing_->PointCrosses(ctx);
+    }
+
+    // 11. Deviation gauges, in hundredths of a millimetre from the picture centre.
+    if (m.CmdFissaDown) {
+        r.DistanzaLVisible = true;
+        lastR_ = (edgeCol - halfW) * 100.0 * m.MmPerPixelD * (m.RadiusMode ? 1.0 : 2.0);
+        lastL_ = (edgeRow - halfH) * 100.0 * m.MmPerPixelL;
+        r.DistanzaRValue = lastR_;
+        r.DistanzaLValue = lastL_;
+    } else {
+        r.DistanzaLVisible = false;
+    }
+    r.DistanzaRCaption = DeviationCaption;
+    r.DistanzaRMaximum = 25;
+    r.DistanzaRMinimum = -25;
+
+    // 12. Eccentric height against the outer column.
+    if (m.CmdEccentricoDown && outerColumn_ >= 0 && outerColumn_ < W) {
+        r.DistanzaRVisible = true;
+        r.DistanzaRHandColor = GaugeRed;
+        r.DistanzaRCaption = DeviationCaption;
+        r.DistanzaRMaximum = 0;
+        r.DistanzaRMinimum = -50;
+        ctx.OuterColumn = outerColumn_;
+        if (drawing_) drawing_->OuterColumnLine(ctx);
+        eccentricHeight_ = std::abs((outerColumn_ - edgeCol) * m.MmPerPixelD);
+        lastR_ = -100.0 * eccentricHeight_;
+        r.DistanzaRValue = lastR_;
+    }
+
+    // 13.
+    r.DistanzaRVisible = m.CmdEccentricoDown || m.CmdFissaDown;
+
+    // 14.
+    if (drawing_) drawing_->FrameEnd(ctx);
+
+    // 15.
+    r.EdgeColumn = edgeCol;
+    r.EdgeRow = edgeRow;
+    r.OuterColumn = outerColumn_;
+    r.EccentricHeight = eccentricHeight_;
+    return r;
+}
