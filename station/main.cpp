@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QWheelEvent>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
@@ -72,6 +73,7 @@ TFormMain::TFormMain(QWidget *parent) : QWidget(parent)
 
 TFormMain::~TFormMain()
 {
+    if (MachinePort() == ComPort2.get()) SetMachinePort(nullptr);
     if (FormMain == this) FormMain = nullptr;
 }
 
@@ -217,6 +219,7 @@ void TFormMain::buildControls()
     ComPort2 = std::make_unique<serial::Port>();
     ComPort2->SetBaudRate(19200);
     ComPort2->SetComPortNo(1);
+    SetMachinePort(ComPort2.get());
 
     // Disabled until both axes are referenced.
     for (QWidget *w : std::initializer_list<QWidget *>{ListaTabella, CMdMacchina, CmdMagazzino, CmdDIretta, CmdHome,
@@ -402,7 +405,7 @@ void TFormMain::openControllerPort()
     ComPort2->SetActive(false);
     const bool opened = ComPort2->SetActive(true);
     setWindowTitle(v.ProgramTitle + QStringLiteral("  Usb-->ComPreset:") + QString::number(ComPort2->ComPortNo()));
-    QThread::msleep(500);
+    PauseMs(500);
     if (!opened) offlineFallback();
 }
 
@@ -434,6 +437,8 @@ void TFormMain::showEvent(QShowEvent *e)
     shown_ = true;
     FormShow();
 }
+
+void TFormMain::wheelEvent(QWheelEvent *e) { e->accept(); }
 
 bool TFormMain::FormCloseQuery()
 {
@@ -481,7 +486,7 @@ void TFormMain::FormClose()
     SendMachineCommand(*ComPort2, Variabili.NewProtocol ? QStringLiteral("SB0\r") : QStringLiteral("SB1\r"), reply);
     // 3
     RtCk->setEnabled(false);
-    QThread::msleep(100);
+    PauseMs(100);
     RtCk->setEnabled(false);
     // 4
     CloseTables();
@@ -489,8 +494,10 @@ void TFormMain::FormClose()
     FreeFrameFilter();
     // 6
     ComPort2->SetActive(false);
-    QThread::msleep(500);
+    PauseMs(500);
+    // Freed: what still asks for the port later finds a closed one.
     ComPort2.reset(new serial::Port);
+    SetMachinePort(ComPort2.get());
     // 7
     CloseCamera();
     // 8

@@ -114,6 +114,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;   // FormMouseWheel: handled and ignored
 
 private:
     void buildControls();
