@@ -82,6 +82,42 @@ std::u16string FromUtf8(std::string_view text)
     return out;
 }
 
+namespace {
+// Windows-1252 0x80..0x9F (0 where the code page has no character).
+constexpr char16_t kAnsiHigh[32] = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+} // namespace
+
+std::string ToAnsi(std::u16string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char16_t c : text) {
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out += char(c);
+            continue;
+        }
+        char b = '?';
+        for (int i = 0; i < 32; ++i)
+            if (kAnsiHigh[i] && kAnsiHigh[i] == c)
+                b = char(0x80 + i);
+        out += b;
+    }
+    return out;
+}
+
+std::u16string FromAnsi(std::string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        unsigned char b = static_cast<unsigned char>(ch);
+        out += (b >= 0x80 && b < 0xA0) ? (kAnsiHigh[b - 0x80] ? kAnsiHigh[b - 0x80] : char16_t(b)) : char16_t(b);
+    }
+    return out;
+}
+
 BOOL CopyWide(WCHAR *dst, std::size_t cch, LPCWSTR src)
 {
     if (!dst || cch == 0)

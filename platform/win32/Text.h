@@ -10,6 +10,9 @@ namespace win32 {
 std::size_t WideLength(LPCWSTR text);
 std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);
+// The ANSI code page (Windows-1252); characters it lacks become '?'.
+std::string ToAnsi(std::u16string_view text);
+std::u16string FromAnsi(std::string_view text);
 
 // Copies src into dst of cch units; FALSE (and an empty or cut text) when it does not fit.
 BOOL CopyWide(WCHAR *dst, std::size_t cch, LPCWSTR src);
