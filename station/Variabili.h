@@ -34,6 +34,7 @@ struct TVariabili {
     int FrameCentreX = 512, FrameCentreY = 384;
     int EdgeColumn = 512, EdgeRow = 384;
     double EccentricHeight = 0;
+    int OuterColumn = 0;
     std::array<int, 5> PointPixelX{0, -1, -1, -1, 0};   // entries 1 to 4
     std::array<int, 5> PointPixelY{0, -1, -1, -1, 0};
     int TangentClickState = 0;

@@ -1,5 +1,7 @@
 #pragma once
 // The main window of the station.
+#include "FrameHandler.h"
+#include "VideoChain.h"
 #include "forms/Controls.h"
 #include "forms/Timer.h"
 #include "serial/SerialPort.h"
@@ -12,7 +14,9 @@
 #include <functional>
 #include <memory>
 
-namespace video { class TILSegmentGauge; }
+namespace video { class TILSegmentGauge; class TILLinearGauge; class VideoView; }
+class QLineEdit;
+class QSpinBox;
 
 // A picture control (stretched) with a click and double-click.
 class TImage : public QLabel {
@@ -101,6 +105,42 @@ public:
     void SetGaugesVisible(bool on);      // QuotaX, QuotaY
     void SetGaugeDigits(int decimals);
     void SetLiveViewVisible(bool on);    // VisTele
+    std::unique_ptr<VideoChain> Chain;
+    video::VideoView *VisTele = nullptr, *VisZoom = nullptr, *VisUte = nullptr;
+    video::TILLinearGauge *Fuoco = nullptr, *DistanzaR = nullptr, *DistanzaL = nullptr;
+    QLineEdit *RotGon = nullptr, *RotBmp = nullptr, *Ezoom = nullptr;
+    QSpinBox *UdGon = nullptr, *UdBmp = nullptr, *UdZoom = nullptr;
+    forms::Panel *LblFileBmp = nullptr;
+    void SizeTeleChange();
+    void CmdTeleClick();
+    void ConCameraClick();
+    void CmdVisToolClick();
+    void CmdOpenBmpClick();
+    void CmdBmpClick();
+    void UdBmpChangingEx(int newValue);
+    void UdZoomChangingEx(int newValue);
+    void UdGonChangingEx(int newValue);
+    void ApplyPictureSettings(const std::array<int, 9> &set);   // with CameraRoll
+    // Frame handler: FrameModes is changed under its FrameModesLock together with the controls.
+    FrameModesRecord FrameModes;
+    FrameResultsMailbox FrameResultsBox;
+    FrameHandler FrameHandling;
+    void VLGenericFilter1ProcessData(const video::Frame &in, video::Frame &out, bool &sendOutput);
+    void ApplyFrameResults();            // main thread: newest results, then the one-shot items
+    void SyncFrameModes();               // the record := the controls and Variabili (not the requests)
+    void ApplyValuePanels(const FrameResults &r);   // ValoreM1..3
+    void SnapshotDelivered(const SnapshotPicture &shot);
+    void ProfileCaptureDelivered(const CapturedProfile &profile);
+    std::optional<SnapshotPicture> LastSnapshot;
+    void CmdEccentricoClick();
+    void CmdAltoDxClick();
+    void CmdBassoDXClick();
+    void CmdCentroDXClick();
+    void CmdAltoSxClick();
+    void CmdBassoSxClick();
+    void CmdCentroSxClick();
+    void buildVideoControls();
+    void setOrientationByButton(int orientation);
 
     // Handshake, referencing and axis poll
 

@@ -3,6 +3,7 @@
 #include "video/Stages.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <chrono>
 
 namespace video {
@@ -167,11 +168,15 @@ bool Capture::open()
         b = makePictureFileBackend(QDir::current().absoluteFilePath(name_.mid(PictureFilePrefix.size())), fps_, w_, h_);
     } else {
         const QString path = findV4L2Device(name_);
-        if (path.isEmpty()) {
+        const QString picture = QDir::current().absoluteFilePath(name_ + PictureFileSuffix);
+        if (!path.isEmpty()) {
+            b = makeV4L2Backend(path, fps_, w_, h_);
+        } else if (!name_.isEmpty() && QFileInfo::exists(picture)) {
+            b = makePictureFileBackend(picture, fps_, w_, h_);
+        } else {
             error_ = QStringLiteral("No capture device \"%1\".").arg(name_);
             return false;
         }
-        b = makeV4L2Backend(path, fps_, w_, h_);
     }
     // Adjustments first, so the first frame already has them.
     b->apply(adj_);

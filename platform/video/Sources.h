@@ -87,12 +87,15 @@ public:
 };
 
 // The capture component. Its device is chosen by name: a V4L2 device by its card name or
-// its /dev path, or a picture file played as a camera ("file:" followed by the path,
-// relative to the current folder). Adjustments set while it is closed are applied when it
-// opens. Frames are RGB24, 1024 x 768 requested, at the set frame rate (10 by default).
+// its /dev path; else a picture file played as a camera: "file:" followed by the path, or
+// a name with no such device whose picture name + ".bmp" lies in the current folder (the
+// offline camera). Paths are relative to the current folder. Adjustments set while it is
+// closed are applied when it opens. Frames are RGB24, 1024 x 768 requested, at the set
+// frame rate (10 by default).
 class Capture {
 public:
     static inline const QString PictureFilePrefix = QStringLiteral("file:");
+    static inline const QString PictureFileSuffix = QStringLiteral(".bmp");
 
     Capture();
     ~Capture();

@@ -208,14 +208,18 @@ void GenericFilter::receive(const FramePtr &frame)
 
 void GenericFilter::handle(const FramePtr &frame)
 {
-    auto out = std::make_shared<Frame>(*frame);
+    MutableFramePtr out;
     bool send = true;
     {
         std::lock_guard g(handlerLock_);
-        if (handler_) handler_(*frame, *out, send);
+        if (handler_) {
+            out = std::make_shared<Frame>(*frame);
+            handler_(*frame, *out, send);
+        }
     }
     handled_.fetch_add(1);
-    if (send) output_.send(out);
+    // Without a handler the frame passes as it is.
+    if (send) output_.send(out ? FramePtr(out) : frame);
 }
 
 // ---- Mixer ----
