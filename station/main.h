@@ -143,6 +143,15 @@ public:
     void setOrientationByButton(int orientation);
 
     // Handshake, referencing and axis poll
+    void RtCkTimer();
+    void PollMeasuringMachine();
+    void TimerLuceTimer();
+    void ImmaginePausaClick();           // Image1 and ImmaginePausa
+    void CmdHomeClick();
+    void VisMacchinaDblClick();
+    class MachinePoll &Machine();        // their logic, on the window's controls
+    std::shared_ptr<class MachinePoll> MachinePoll_;
+    std::shared_ptr<class MachineWindow> MachineEffects_;
 
     // Launchers and tool-tag hand-off
 

@@ -93,7 +93,8 @@ QByteArray SimController::answerOlder(const QByteArray &command)
         referencingTarget_ = 'D';
         referencingLeft_ = referencingSteps_;
     } else if (code == "SZL") {
-        if (referencing_ == 'D') {
+        // A second start while L is homing changes nothing.
+        if (referencing_ == 'D' && referencingLeft_ < 0) {
             referencingTarget_ = 'L';
             referencingLeft_ = referencingSteps_;
         }
