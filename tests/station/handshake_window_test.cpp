@@ -1,0 +1,129 @@
+// The handshake, the poll and the lamp on the main window itself, against the simulated
+// controller.
+#include "GeImpostaQv.h"
+#include "MachinePoll.h"
+#include "StationTestSupport.h"
+#include "forms/DialogService.h"
+#include "main.h"
+#include "peers/SimController.h"
+#include "video/Instruments.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+using peers::SimController;
+using stationtest::WorkFolder;
+
+namespace {
+
+bool runUntil(const std::function<bool()> &done, int ms = 8000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+class MainWindowOnLine : public ::testing::Test {
+protected:
+    WorkFolder work;
+    forms::ScopedDialogs dialogs;
+    SimController sim{SimController::Generation::Older};
+    peers::PortTableFile table{{{1, sim.slavePath(), "Preset"}}};
+
+    void SetUp() override
+    {
+        // Scales 0.001, millimetres, COM1, 9600 baud, lamp level 7; poll every 20 ms, lamp off after 300 ms.
+        work.writeLines("TaraQv.TXT", {"0.001", "0.001", "I", "1", "1", "1", "1", "1", "1", "2", "0.01", "0.01",
+                                       "Cam", "FALSE", "7", "0", "1", "FALSE", "FALSE", "", ""});
+        work.writeLines("Rtc.TXT", {"20"});
+        work.writeLines("TimeLuce.TXT", {"300"});
+        QStringList msgs;
+        for (int i = 0; i < MessageTextCount; ++i) msgs << QString("M%1").arg(i);
+        work.writeLines("ITesto.TXT", msgs);
+        work.copyData("goniometro1024_BN.bmp");
+    }
+    void TearDown() override { FormImposta = nullptr; }
+};
+
+} // namespace
+
+TEST_F(MainWindowOnLine, FirstShowingBringsTheStationOnLine)
+{
+    sim.setPositions(12500, 40000);
+    TFormMain f;
+    ASSERT_TRUE(f.ComPort2->Active());
+    f.show();
+    ASSERT_TRUE(runUntil([&] { return f.VisMacchina->caption() == "M45" && f.QuotaX->value() != 0; }));
+    const std::vector<QByteArray> handshake{"lLSW\r", "LSW\r", "SB2\r", "LSW\r", "PON\r", "SZD\r"};
+    const auto c = sim.commands();
+    ASSERT_GE(c.size(), handshake.size());
+    EXPECT_EQ(std::vector<QByteArray>(c.begin(), c.begin() + long(handshake.size())), handshake);
+    EXPECT_EQ(f.ComPort2->BaudRate(), 9600);
+    EXPECT_EQ(dialogs.script.asked.at(0).text, "M78");
+    EXPECT_TRUE(f.ListaTabella->isEnabled());
+    EXPECT_TRUE(f.CmdHome->isEnabled());
+    EXPECT_FALSE(f.QuotaX->isHidden());
+    EXPECT_TRUE(f.CmdFissa->isDown());
+    EXPECT_TRUE(f.TimerLuce->enabled());
+    EXPECT_EQ(sim.lampLevel(), "7");
+    // 12500 counts of 0.001 mm: D 12.5, shown as the diameter; L 40.
+    EXPECT_DOUBLE_EQ(f.QuotaX->value(), 25);
+    EXPECT_DOUBLE_EQ(f.QuotaXT->value(), 25);
+    EXPECT_DOUBLE_EQ(f.QuotaY->value(), 40);
+
+    // No movement: the lamp goes off after TimeLuce.TXT's delay and the pause picture shows.
+    ASSERT_TRUE(runUntil([&] { return !f.TimerLuce->enabled(); }));
+    EXPECT_EQ(sim.lampLevel(), "0");
+    EXPECT_EQ(f.Image1->picture().cacheKey(), f.ImmaginePausa->picture().cacheKey());
+    // Movement brings it back.
+    sim.setPositions(12600, 40000);
+    ASSERT_TRUE(runUntil([&] { return f.TimerLuce->enabled(); }));
+    EXPECT_EQ(sim.lampLevel(), "7");
+    EXPECT_EQ(f.Image1->picture().cacheKey(), f.DemoImage->picture().cacheKey());
+    EXPECT_TRUE(runUntil([&] { return f.QuotaX->value() == 25.2; }));
+
+    // Homing again hides the values until the controller is referenced again.
+    f.RtCk->setEnabled(false);
+    dialogs.script.answer(forms::MsgResult::Yes);
+    f.CmdHome->click();
+    EXPECT_TRUE(f.QuotaX->isHidden());
+    EXPECT_EQ(f.VisMacchina->caption(), "M61");
+    EXPECT_EQ(sim.referencing(), 'N');
+    f.RtCk->setEnabled(true);
+    EXPECT_TRUE(runUntil([&] { return !f.QuotaX->isHidden(); }));
+    f.CloseWithoutQuery();
+}
+
+TEST_F(MainWindowOnLine, SilentControllerEndsWithoutTheShutdown)
+{
+    sim.setSilent(true);
+    TFormMain f;
+    new TFormImposta(&f);
+    bool settingsShown = false;
+    QTimer closer;
+    closer.callOnTimeout([&] {
+        if (FormImposta && FormImposta->isVisible()) {
+            settingsShown = true;
+            FormImposta->reject();
+        }
+    });
+    closer.start(20);
+    f.show();
+    ASSERT_EQ(dialogs.script.asked.size(), 1u);
+    EXPECT_EQ(dialogs.script.asked[0].text, MachinePoll::DisconnectedText(1));
+    EXPECT_TRUE(settingsShown);
+    EXPECT_TRUE(f.shutdownDone());
+    EXPECT_FALSE(f.RtCk->enabled());
+    // The port was closed and freed; the shutdown's lamp and baud commands never went out.
+    ASSERT_TRUE(f.ComPort2);
+    EXPECT_FALSE(f.ComPort2->Active());
+    const std::vector<QByteArray> wire{"lLSW\r", "LSW\r", "SB2\r", "LSW\r"};
+    EXPECT_EQ(sim.commands(), wire);
+    f.close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sim.commands(), wire);
+}
