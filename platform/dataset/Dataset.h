@@ -1,0 +1,201 @@
+#pragma once
+// Databases as data sets: a connection to an existing SQLite file, and tables loaded whole with
+// a static cursor, sorted and searched on the client, one current record, field access by name,
+// and every change written to the file at its post through bound parameters.
+//
+// Failures are shown in the standard error box (provider's text, OK, error icon, the
+// application's title) and reported by a false result; LastError() keeps the text.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+
+namespace dataset {
+
+// The standard error box.
+void ShowErrorBox(const QString &text);
+
+class Connection {
+public:
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // "Data Source=<file>", optionally among other "Name=value" parts separated by ";".
+    void SetConnectionString(const QString &text) { connectionString_ = text; }
+    QString ConnectionString() const { return connectionString_; }
+    QString FileName() const;
+
+    // Opens the existing file for reading and writing; a file is never created. A missing file
+    // or one that is not a database fails: the error box names the file and the provider's error.
+    bool Open();
+    void Close();
+    bool Connected() const { return db_ != nullptr; }
+    QString LastError() const { return lastError_; }
+    sqlite3 *Handle() const { return db_; }
+
+private:
+    QString connectionString_;
+    sqlite3 *db_ = nullptr;
+    QString lastError_;
+};
+
+// Kind of a field, from its declared type.
+enum class FieldKind { AutoInc, Integer, Text, Decimal, Float, Boolean };
+
+// A stored value.
+using Value = std::variant<std::monostate, qint64, double, QString>;
+
+enum class State { Inactive, Browse, Edit, Insert };
+
+struct LocateOptions {
+    bool partialKey = false;        // text fields: the stored text begins with the value
+    bool caseInsensitive = false;
+};
+
+class Table;
+
+// One field of the current record (of the edit buffer while editing or appending).
+// NULL reads as "", 0 or false. Decimal fields read as 32-bit floating-point values.
+class Field {
+public:
+    bool Exists() const { return index_ >= 0; }
+    QString Name() const;
+    FieldKind Kind() const;
+    int Size() const;               // text fields: most characters, 0 = no limit
+    bool IsNull() const;
+
+    QString AsString() const;
+    qint64 AsInteger() const;
+    bool AsBoolean() const;
+    double AsFloat() const;
+
+    // Only in the edit or insert state; a text that is no value of the field's kind is refused.
+    bool SetAsString(const QString &text);
+    bool SetAsInteger(qint64 value);
+    bool SetAsBoolean(bool value);
+    bool SetAsFloat(double value);
+    bool Clear();
+
+private:
+    friend class Table;
+    Field(Table *table, int index) : table_(table), index_(index) {}
+    const Value &value() const;
+    bool set(Value v);
+    Table *table_;
+    int index_;
+};
+
+class Table {
+public:
+    explicit Table(QString tableName = QString()) : tableName_(std::move(tableName)) {}
+    Table(const Table &) = delete;
+    Table &operator=(const Table &) = delete;
+
+    void SetConnection(Connection *connection) { connection_ = connection; }
+    Connection *GetConnection() const { return connection_; }
+    void SetTableName(const QString &name) { tableName_ = name; }
+    QString TableName() const { return tableName_; }
+
+    // Loads every row; the cursor goes to the first one. A set sort order is applied.
+    bool Open();
+    // Drops the rows; a change not posted is lost.
+    void Close();
+    bool Active() const { return state_ != State::Inactive; }
+    State GetState() const { return state_; }
+
+    // "Name ASC, Other DESC"; an empty text gives the file's order. Texts compare by their
+    // characters' codes, so "T10" sorts before "T2" and only equal texts compare equal.
+    // The cursor goes to the first row.
+    bool SetSort(const QString &order);
+    QString Sort() const { return sortText_; }
+
+    // Moving, locating and closing while editing or appending drop the change not posted.
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    bool IsEmpty() const { return rows_.empty(); }
+    int RecordCount() const { return int(rows_.size()); }
+    int RecNo() const;              // 1-based position of the current row, 0 when none
+
+    // The first row, in the sort order, whose fields ("A;B;C") hold the values. Found: that row
+    // is current. Not found: the cursor stays.
+    bool Locate(const QString &fieldNames, const QVariantList &values, LocateOptions options = {});
+    bool Locate(const QString &fieldName, const QVariant &value, LocateOptions options = {})
+    {
+        return Locate(fieldName, QVariantList{value}, options);
+    }
+
+    // A new empty row after the last one; Post writes only the fields that were set.
+    void Append();
+    void Edit();
+    // Writes the row. A failure drops the change (nothing half-written stays), reports the
+    // provider's error and returns false. The posted row takes its place in the sort order and
+    // stays current.
+    bool Post();
+    void Cancel();
+    // Removes the current row; the row after it becomes current, or the new last row.
+    bool Delete();
+    bool Modified() const { return modified_; }
+
+    // An unknown name is reported; the field then reads empty and takes no values.
+    Field FieldByName(const QString &name);
+    Field FindField(const QString &name);       // no report
+    int FieldCount() const { return int(fields_.size()); }
+    QString FieldName(int i) const { return fields_[std::size_t(i)].name; }
+
+    QString LastError() const { return lastError_; }
+
+private:
+    friend class Field;
+    struct FieldDef {
+        QString name;
+        FieldKind kind;
+        int size;
+    };
+    struct Row {
+        qint64 rowid = 0;
+        std::vector<Value> values;
+    };
+    struct SortKey {
+        int field;
+        bool descending;
+    };
+
+    int fieldIndex(const QString &name) const;
+    bool parseSort(const QString &order, std::vector<SortKey> &keys);
+    bool fail(const QString &text);
+    bool ensureOpen();
+    void dropPending();
+    bool less(const Row &a, const Row &b) const;
+    void applySort();
+    std::size_t sortedPosition(const Row &row) const;
+    bool readRow(qint64 rowid, Row &row);
+    QString selectList() const;
+    bool checkLengths(const Row &row, const std::vector<bool> &changed);
+    const Value &currentValue(int index) const;
+
+    Connection *connection_ = nullptr;
+    QString tableName_;
+    State state_ = State::Inactive;
+    std::vector<FieldDef> fields_;
+    std::vector<Row> rows_;
+    std::vector<SortKey> sortKeys_;
+    QString sortText_;
+    int cursor_ = -1;               // index in rows_, -1 when empty
+    bool bof_ = true, eof_ = true;
+    Row buffer_;                    // the row being edited or appended
+    std::vector<bool> changed_;     // fields set since Edit or Append
+    bool modified_ = false;
+    int cursorBeforeAppend_ = -1;
+    QString lastError_;
+};
+
+} // namespace dataset

@@ -1,0 +1,394 @@
+#include "dataset/Dataset.h"
+#include "forms/DialogService.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <ostream>
+
+using namespace dataset;
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+const char *Schema = R"(
+CREATE TABLE TabLista (ID INTEGER PRIMARY KEY AUTOINCREMENT, Assieme VARCHAR(255), Commento VARCHAR(255),
+  Macchina VARCHAR(255), Utensile VARCHAR(255), QuotaX DECIMAL(28,6), Quantita INTEGER, Allerta BOOLEAN);
+CREATE TABLE Guarded (ID INTEGER PRIMARY KEY AUTOINCREMENT, Nome VARCHAR(20));
+CREATE TRIGGER NoBad BEFORE INSERT ON Guarded WHEN NEW.Nome = 'bad' BEGIN SELECT RAISE(ABORT, 'bad name refused'); END;
+)";
+
+// A database file in a temporary folder, with raw access for setting up and checking.
+class DatasetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static int argc = 0;
+        if (!QCoreApplication::instance()) new QCoreApplication(argc, nullptr);
+        path = dir.filePath("TabLista.mdb");
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, Schema, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        connection.SetConnectionString("Provider=whatever;Data Source=" + path);
+    }
+
+    void exec(const QString &sql)
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open(path.toUtf8().constData(), &db);
+        char *err = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+        sqlite3_free(err);
+        sqlite3_close(db);
+    }
+    // The first column of every row of a query, as text ("NULL" for null).
+    QStringList query(const QString &sql)
+    {
+        QStringList out;
+        sqlite3 *db = nullptr;
+        sqlite3_open(path.toUtf8().constData(), &db);
+        sqlite3_stmt *s = nullptr;
+        sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &s, nullptr);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            out << (sqlite3_column_type(s, 0) == SQLITE_NULL
+                        ? QStringLiteral("NULL")
+                        : QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0))));
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+        return out;
+    }
+    void addTool(const QString &m, const QString &a, const QString &u, const QString &comment = QString())
+    {
+        const auto q = [](QString t) { return t.replace("'", "''"); };
+        exec(QStringLiteral("INSERT INTO TabLista (Macchina, Assieme, Utensile, Commento) VALUES ('%1','%2','%3','%4')")
+                 .arg(q(m), q(a), q(u), q(comment)));
+    }
+    Table &open(const QString &sort = "Macchina ASC, Assieme ASC, Utensile ASC")
+    {
+        EXPECT_TRUE(connection.Open()) << connection.LastError().toStdString();
+        table.SetConnection(&connection);
+        table.SetTableName("TabLista");
+        EXPECT_TRUE(table.Open()) << table.LastError().toStdString();
+        if (!sort.isEmpty()) {
+            EXPECT_TRUE(table.SetSort(sort));
+        }
+        return table;
+    }
+    QString key() const
+    {
+        auto &t = const_cast<Table &>(table);
+        return t.FieldByName("Macchina").AsString() + "/" + t.FieldByName("Assieme").AsString() + "/" +
+               t.FieldByName("Utensile").AsString();
+    }
+    QStringList walk()
+    {
+        QStringList keys;
+        for (table.First(); !table.Eof(); table.Next()) keys << key();
+        return keys;
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    Connection connection;
+    Table table;
+    forms::ScopedDialogs dialogs;
+};
+
+TEST_F(DatasetTest, SortComparesTextsByTheirCharacters)
+{
+    addTool("M2", "B", "B");
+    addTool("M1", "A1", "T2");
+    addTool("M1", "A1", "A1");
+    addTool("M1", "A1", "T10");
+    addTool("m1", "A1", "A1");   // lower case sorts after every upper-case letter
+    open();
+    EXPECT_EQ(walk(), (QStringList{"M1/A1/A1", "M1/A1/T10", "M1/A1/T2", "M2/B/B", "m1/A1/A1"}));
+    ASSERT_TRUE(table.SetSort("Macchina DESC, Utensile ASC"));
+    EXPECT_EQ(walk(), (QStringList{"m1/A1/A1", "M2/B/B", "M1/A1/A1", "M1/A1/T10", "M1/A1/T2"}));
+    EXPECT_FALSE(table.SetSort("Nothing ASC"));
+    EXPECT_EQ(dialogs.script.asked.size(), 1u);
+    EXPECT_EQ(table.Sort(), "Macchina DESC, Utensile ASC");   // a refused order changes nothing
+}
+
+TEST_F(DatasetTest, CursorFlagsOnEmptyAndFilledTables)
+{
+    open();
+    EXPECT_TRUE(table.IsEmpty());
+    EXPECT_TRUE(table.Bof());
+    EXPECT_TRUE(table.Eof());
+    table.Next();
+    EXPECT_TRUE(table.Eof());
+    EXPECT_EQ(table.FieldByName("Macchina").AsString(), QString());
+
+    addTool("M1", "A", "A");
+    addTool("M2", "A", "A");
+    open();
+    EXPECT_TRUE(table.Bof());
+    EXPECT_FALSE(table.Eof());
+    table.Next();
+    EXPECT_FALSE(table.Bof());
+    EXPECT_FALSE(table.Eof());
+    EXPECT_EQ(table.RecNo(), 2);
+    table.Next();   // past the last row: the last row stays current
+    EXPECT_TRUE(table.Eof());
+    EXPECT_EQ(key(), "M2/A/A");
+    table.Prior();
+    table.Prior();
+    EXPECT_TRUE(table.Bof());
+    EXPECT_EQ(key(), "M1/A/A");
+    table.Last();
+    EXPECT_TRUE(table.Eof());
+    EXPECT_EQ(key(), "M2/A/A");
+}
+
+TEST_F(DatasetTest, LocateExactPrefixCaseAndId)
+{
+    addTool("M1", "A1", "A1");
+    addTool("M1", "A1", "T1 -> x");
+    addTool("M1", "A_%'\"", "T1");
+    addTool("MACH", "Z", "Z");
+    addTool("MAC", "Z", "Z");
+    open();
+    const QString lastId = query("SELECT max(ID) FROM TabLista").value(0);
+    struct Case {
+        QString fields;
+        QVariantList values;
+        LocateOptions options;
+        QString found;   // empty: not found
+    };
+    const Case cases[] = {
+        {"Macchina;Assieme;Utensile", {"M1", "A1", "A1"}, {}, "M1/A1/A1"},
+        {"Macchina;Assieme;Utensile", {"M1", "A1", "T1"}, {}, ""},                    // whole texts only
+        {"Macchina;Assieme;Utensile", {"M1", "A1", "T1 -> x"}, {}, "M1/A1/T1 -> x"},
+        {"Macchina;Assieme;Utensile", {"m1", "a1", "a1"}, {}, ""},
+        {"Macchina;Assieme", {"M1", "A_%'\""}, {}, "M1/A_%'\"/T1"},                   // quotes, % and _ are text
+        {"Assieme", {"A_"}, {}, ""},
+        {"Assieme", {"A_"}, {true, false}, "M1/A_%'\"/T1"},
+        {"Assieme", {"A%"}, {true, false}, ""},
+        {"Macchina", {"MA"}, {true, false}, "MAC/Z/Z"},                                // first in the sort order
+        {"Macchina", {"mach"}, {false, true}, "MACH/Z/Z"},
+        {"ID", {lastId.toInt()}, {}, "MAC/Z/Z"},
+        {"ID", {lastId}, {}, "MAC/Z/Z"},
+        {"ID", {999}, {}, ""},
+    };
+    for (const Case &c : cases) {
+        table.Last();
+        const QString before = key();
+        const bool found = table.Locate(c.fields, c.values, c.options);
+        EXPECT_EQ(found, !c.found.isEmpty()) << c.fields.toStdString() << " " << c.values.value(0).toString().toStdString();
+        EXPECT_EQ(key(), found ? c.found : before) << c.fields.toStdString();
+    }
+    EXPECT_TRUE(dialogs.script.asked.empty());
+    EXPECT_FALSE(table.Locate("Macchina;Assieme", QVariantList{"M1"}));   // a value for each field
+    EXPECT_EQ(dialogs.script.asked.size(), 1u);
+}
+
+TEST_F(DatasetTest, AppendWritesOnlyTheSetFieldsAndTakesItsPlaceInTheOrder)
+{
+    addTool("M1", "A", "A");
+    addTool("M3", "A", "A");
+    open();
+    table.Append();
+    table.FieldByName("Macchina").SetAsString("M2 'quoted' \"x\"");
+    table.FieldByName("Assieme").SetAsString("A");
+    table.FieldByName("Utensile").SetAsString("A");
+    table.FieldByName("QuotaX").SetAsFloat(12.345678901);
+    ASSERT_TRUE(table.Post());
+    EXPECT_EQ(table.GetState(), State::Browse);
+    EXPECT_EQ(key(), "M2 'quoted' \"x\"/A/A");
+    EXPECT_EQ(table.RecNo(), 2);
+    EXPECT_EQ(table.FieldByName("ID").AsInteger(), 3);
+    EXPECT_EQ(walk(), (QStringList{"M1/A/A", "M2 'quoted' \"x\"/A/A", "M3/A/A"}));
+    // Unset fields stay NULL in the file; the D value is stored as a 64-bit value.
+    EXPECT_EQ(query("SELECT Commento FROM TabLista WHERE ID = 3"), QStringList{"NULL"});
+    EXPECT_EQ(query("SELECT Quantita FROM TabLista WHERE ID = 3"), QStringList{"NULL"});
+    EXPECT_EQ(query("SELECT QuotaX = 12.345678901 FROM TabLista WHERE ID = 3"), QStringList{"1"});
+    EXPECT_EQ(query("SELECT Macchina FROM TabLista WHERE ID = 3"), QStringList{"M2 'quoted' \"x\""});
+}
+
+TEST_F(DatasetTest, EditWritesOnlyChangedFieldsAndMovesTheRowInTheOrder)
+{
+    addTool("M1", "A", "A", "one");
+    addTool("M2", "A", "A", "two");
+    addTool("M3", "A", "A", "three");
+    open();
+    ASSERT_TRUE(table.Locate("Macchina", "M1"));
+    exec("UPDATE TabLista SET Commento = 'changed elsewhere' WHERE Macchina = 'M1'");
+    table.Edit();
+    table.FieldByName("Macchina").SetAsString("M9");
+    ASSERT_TRUE(table.Post());
+    EXPECT_EQ(key(), "M9/A/A");
+    EXPECT_EQ(table.RecNo(), 3);
+    EXPECT_EQ(query("SELECT Commento FROM TabLista WHERE Macchina = 'M9'"), QStringList{"changed elsewhere"});
+    EXPECT_EQ(walk(), (QStringList{"M2/A/A", "M3/A/A", "M9/A/A"}));
+}
+
+TEST_F(DatasetTest, CancelAndMovingDropTheChange)
+{
+    addTool("M1", "A", "A", "one");
+    addTool("M2", "A", "A", "two");
+    open();
+    table.Locate("Macchina", "M2");
+    table.Edit();
+    table.FieldByName("Commento").SetAsString("new");
+    EXPECT_EQ(table.FieldByName("Commento").AsString(), "new");
+    table.Cancel();
+    EXPECT_EQ(table.FieldByName("Commento").AsString(), "two");
+
+    table.Append();
+    table.FieldByName("Macchina").SetAsString("M0");
+    table.Cancel();
+    EXPECT_EQ(key(), "M2/A/A");   // back where the cursor was
+    EXPECT_EQ(table.RecordCount(), 2);
+
+    // A change not posted is never stored, also when the cursor moves on.
+    table.Edit();
+    table.FieldByName("Commento").SetAsString("half");
+    table.First();
+    table.Append();
+    table.FieldByName("Macchina").SetAsString("M5");
+    table.Locate("Macchina", "M1");
+    EXPECT_EQ(query("SELECT Commento FROM TabLista ORDER BY ID"), (QStringList{"one", "two"}));
+    EXPECT_EQ(table.RecordCount(), 2);
+    // A field is written only in the edit or insert state.
+    EXPECT_FALSE(table.FieldByName("Commento").SetAsString("browse"));
+    EXPECT_EQ(dialogs.script.asked.size(), 1u);
+}
+
+TEST_F(DatasetTest, DeleteLeavesTheNextRowCurrentOrTheNewLast)
+{
+    for (const char *m : {"M1", "M2", "M3"}) addTool(m, "A", "A");
+    open();
+    table.Locate("Macchina", "M2");
+    ASSERT_TRUE(table.Delete());
+    EXPECT_EQ(key(), "M3/A/A");
+    ASSERT_TRUE(table.Delete());
+    EXPECT_EQ(key(), "M1/A/A");
+    ASSERT_TRUE(table.Delete());
+    EXPECT_TRUE(table.IsEmpty());
+    EXPECT_TRUE(table.Eof() && table.Bof());
+    EXPECT_EQ(query("SELECT count(*) FROM TabLista"), QStringList{"0"});
+    EXPECT_FALSE(table.Delete());
+}
+
+TEST_F(DatasetTest, NullsReadAsEmptyZeroFalseAndDecimalsThroughSinglePrecision)
+{
+    exec("INSERT INTO TabLista (Macchina) VALUES ('M1')");
+    exec("INSERT INTO TabLista (Macchina, QuotaX, Quantita, Allerta) VALUES ('M2', 1.23456789, 7, 1)");
+    open();
+    EXPECT_TRUE(table.FieldByName("Assieme").IsNull());
+    EXPECT_EQ(table.FieldByName("Assieme").AsString(), QString());
+    EXPECT_EQ(table.FieldByName("Quantita").AsInteger(), 0);
+    EXPECT_EQ(table.FieldByName("QuotaX").AsFloat(), 0.0);
+    EXPECT_FALSE(table.FieldByName("Allerta").AsBoolean());
+    table.Next();
+    const double d = table.FieldByName("QuotaX").AsFloat();
+    EXPECT_EQ(d, double(1.23456789f));
+    EXPECT_NE(d, 1.23456789);
+    EXPECT_EQ(table.FieldByName("Quantita").AsInteger(), 7);
+    EXPECT_EQ(table.FieldByName("Quantita").AsString(), "7");
+    EXPECT_TRUE(table.FieldByName("Allerta").AsBoolean());
+    EXPECT_TRUE(dialogs.script.asked.empty());
+}
+
+TEST_F(DatasetTest, OverlongTextIsRefusedAndNothingIsWritten)
+{
+    addTool("M1", "A", "A", "old");
+    open();
+    table.Edit();
+    table.FieldByName("Assieme").SetAsString("B");
+    table.FieldByName("Commento").SetAsString(QString(256, 'x'));
+    EXPECT_FALSE(table.Post());
+    EXPECT_EQ(table.GetState(), State::Browse);
+    ASSERT_EQ(dialogs.script.asked.size(), 1u);
+    EXPECT_EQ(dialogs.script.asked[0].icon, forms::MsgIcon::Error);
+    EXPECT_TRUE(dialogs.script.asked[0].text.contains("Commento"));
+    EXPECT_EQ(query("SELECT Assieme || Commento FROM TabLista"), QStringList{"Aold"});
+    EXPECT_EQ(key(), "M1/A/A");
+
+    table.Append();
+    table.FieldByName("Macchina").SetAsString(QString(255, 'y'));   // exactly the limit is fine
+    EXPECT_TRUE(table.Post());
+    EXPECT_EQ(table.RecordCount(), 2);
+}
+
+TEST_F(DatasetTest, ProviderErrorOnPostIsReportedAndTheRowDropped)
+{
+    ASSERT_TRUE(connection.Open());
+    Table guarded("Guarded");
+    guarded.SetConnection(&connection);
+    ASSERT_TRUE(guarded.Open());
+    guarded.Append();
+    guarded.FieldByName("Nome").SetAsString("bad");
+    EXPECT_FALSE(guarded.Post());
+    ASSERT_EQ(dialogs.script.asked.size(), 1u);
+    EXPECT_TRUE(dialogs.script.asked[0].text.contains("bad name refused"));
+    EXPECT_TRUE(guarded.IsEmpty());
+    EXPECT_EQ(query("SELECT count(*) FROM Guarded"), QStringList{"0"});
+}
+
+TEST_F(DatasetTest, CorruptValueGivesAClearErrorAndLosesNothing)
+{
+    exec("INSERT INTO TabLista (Macchina, Quantita) VALUES ('M1', 'many')");
+    open();
+    EXPECT_EQ(table.FieldByName("Quantita").AsString(), "many");
+    EXPECT_EQ(table.FieldByName("Quantita").AsInteger(), 0);
+    ASSERT_EQ(dialogs.script.asked.size(), 1u);
+    EXPECT_TRUE(dialogs.script.asked[0].text.contains("many"));
+    EXPECT_EQ(query("SELECT Quantita FROM TabLista"), QStringList{"many"});
+    table.FieldByName("NoSuchField").AsString();
+    EXPECT_EQ(dialogs.script.asked.size(), 2u);
+}
+
+TEST_F(DatasetTest, MissingCorruptOrTablelessFilesFailWithoutWriting)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;   // null: no file
+        const char *provider;
+    };
+    const Case cases[] = {
+        {"Missing.mdb", QByteArray(), "unable to open"},
+        {"Garbage.mdb", QByteArray("this is not a database file, but it is long enough to be read as one....").repeated(20), "not a database"},
+    };
+    for (const Case &c : cases) {
+        const QString file = dir.filePath(c.name);
+        if (!c.bytes.isNull()) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        Connection bad;
+        bad.SetConnectionString("Data Source=" + file);
+        dialogs.script.asked.clear();
+        EXPECT_FALSE(bad.Open());
+        EXPECT_FALSE(bad.Connected());
+        ASSERT_EQ(dialogs.script.asked.size(), 1u) << c.name;
+        EXPECT_TRUE(dialogs.script.asked[0].text.contains(file)) << dialogs.script.asked[0].text.toStdString();
+        EXPECT_TRUE(dialogs.script.asked[0].text.contains(c.provider)) << dialogs.script.asked[0].text.toStdString();
+        if (c.bytes.isNull()) EXPECT_FALSE(QFile::exists(file));
+        else {
+            QFile f(file);
+            f.open(QIODevice::ReadOnly);
+            EXPECT_EQ(f.readAll(), c.bytes);
+        }
+    }
+    // A database without the table: the table fails to open and names the file.
+    ASSERT_TRUE(connection.Open());
+    Table missing("TabCosti");
+    missing.SetConnection(&connection);
+    dialogs.script.asked.clear();
+    EXPECT_FALSE(missing.Open());
+    ASSERT_EQ(dialogs.script.asked.size(), 1u);
+    EXPECT_TRUE(dialogs.script.asked[0].text.contains(path));
+    EXPECT_FALSE(missing.Active());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);   // nothing else appeared
+}
+
+} // namespace
