@@ -125,6 +125,7 @@ void TFormMain::buildVideoControls()
     CmdAltoSx->onClick = [this] { CmdAltoSxClick(); };
     CmdBassoSx->onClick = [this] { CmdBassoSxClick(); };
     CmdCentroSx->onClick = [this] { CmdCentroSxClick(); };
+    connect(SizeTele, &QScrollBar::valueChanged, this, [this](int) { SizeTeleChange(); });
     connect(UdGon, &QSpinBox::valueChanged, this, [this](int v) { UdGonChangingEx(v); });
     connect(UdBmp, &QSpinBox::valueChanged, this, [this](int v) { UdBmpChangingEx(v); });
     connect(UdZoom, &QSpinBox::valueChanged, this, [this](int v) { UdZoomChangingEx(v); });
@@ -138,13 +139,14 @@ void TFormMain::SetUpVideoChain()
     if (!Chain) buildVideoControls();
     // 1
     Chain->SetUpResizeAndMirror(Variabili.MirrorImage);
-    // 2: the scroll bar's change runs only from here on.
+    // 2
+    SizeTele->blockSignals(true);
     SizeTele->setMaximum(Chain->VLResize1.width());
     SizeTele->setMinimum(SizeTeleMinimum);
     SizeTele->setValue(SizeTele->maximum());
+    SizeTele->blockSignals(false);
     Chain->ResizeTele.setSize(SizeTele->value(), int(SizeTele->value() / 1.33));
     Chain->ResizeTele.setSize(501, 376);
-    connect(SizeTele, &QScrollBar::valueChanged, this, [this](int) { SizeTeleChange(); }, Qt::UniqueConnection);
     Chain->StartGenerators();
     SyncFrameModes();
 }
