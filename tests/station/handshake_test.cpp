@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <gtest/gtest.h>
 #include <functional>
 
@@ -206,6 +207,9 @@ TEST_F(Station, VersionDecidesThePowerQuery)
         {"Velmor", "", false, false},                   // shorter than 11 characters
         {"VelmorCNC 1,21 05/2022", "", false, false},    // not a number with a point
     };
+    // The version has a point also where the operator writes decimal commas.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.version.toStdString() + " / " + c.pon.toStdString());
         start(Gen::Older, 0);
@@ -222,6 +226,7 @@ TEST_F(Station, VersionDecidesThePowerQuery)
         EXPECT_EQ(pollTimer.enabled(), !c.off);
         pollTimer.setEnabled(false);
     }
+    QLocale::setDefault(before);
 }
 
 TEST_F(Station, SilentControllerAtTheVersionQueryExits)

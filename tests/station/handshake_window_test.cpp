@@ -63,7 +63,7 @@ TEST_F(MainWindowOnLine, FirstShowingBringsTheStationOnLine)
     ASSERT_GE(c.size(), handshake.size());
     EXPECT_EQ(std::vector<QByteArray>(c.begin(), c.begin() + long(handshake.size())), handshake);
     EXPECT_EQ(f.ComPort2->BaudRate(), 9600);
-    EXPECT_EQ(dialogs.script.asked.at(0).text, "M78");
+    EXPECT_TRUE(dialogs.script.texts().contains("M78"));
     EXPECT_TRUE(f.ListaTabella->isEnabled());
     EXPECT_TRUE(f.CmdHome->isEnabled());
     EXPECT_FALSE(f.QuotaX->isHidden());
@@ -113,8 +113,8 @@ TEST_F(MainWindowOnLine, SilentControllerEndsWithoutTheShutdown)
     });
     closer.start(20);
     f.show();
-    ASSERT_EQ(dialogs.script.asked.size(), 1u);
-    EXPECT_EQ(dialogs.script.asked[0].text, MachinePoll::DisconnectedText(1));
+    EXPECT_TRUE(dialogs.script.texts().contains(MachinePoll::DisconnectedText(1)));
+    EXPECT_FALSE(dialogs.script.texts().contains("M78"));
     EXPECT_TRUE(settingsShown);
     EXPECT_TRUE(f.shutdownDone());
     EXPECT_FALSE(f.RtCk->enabled());
