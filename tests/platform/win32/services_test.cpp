@@ -209,7 +209,8 @@ TEST_F(Libraries, FailuresAndDataFiles)
 TEST(Program, ExecutablePathAndHandle)
 {
     EXPECT_TRUE(fs::exists(ToUtf8(ExecutablePath())));
-    EXPECT_EQ(GetModuleHandleW(nullptr), ModuleFromAddress(reinterpret_cast<const void *>(&GetModuleHandleW)));
+    EXPECT_EQ(GetModuleHandleW(nullptr), ModuleFromAddress(reinterpret_cast<const void *>(&W)));
+    EXPECT_EQ(GetModuleHandleW(u"libplat_win32.so"), ModuleFromAddress(reinterpret_cast<const void *>(&GetModuleHandleW)));
     ScopedSystemHooks hooks({.executablePath = [] { return std::u16string(u"/tools/graph.exe"); }});
     WCHAR path[MAX_PATH];
     GetModuleFileNameW(nullptr, path, MAX_PATH);
