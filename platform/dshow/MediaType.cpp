@@ -1,0 +1,238 @@
+#include "dshow/MediaType.h"
+
+#include "com/TaskMem.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace dshow {
+
+void FreeMediaType(AM_MEDIA_TYPE &mt)
+{
+    if (mt.cbFormat != 0 || mt.pbFormat) {
+        CoTaskMemFree(mt.pbFormat);
+        mt.cbFormat = 0;
+        mt.pbFormat = nullptr;
+    }
+    if (mt.pUnk) {
+        mt.pUnk->Release();
+        mt.pUnk = nullptr;
+    }
+}
+
+void DeleteMediaType(AM_MEDIA_TYPE *pmt)
+{
+    if (!pmt)
+        return;
+    FreeMediaType(*pmt);
+    CoTaskMemFree(pmt);
+}
+
+HRESULT CopyMediaType(AM_MEDIA_TYPE *pDest, const AM_MEDIA_TYPE *pSrc)
+{
+    if (!pDest || !pSrc)
+        return E_POINTER;
+    *pDest = *pSrc;
+    if (pSrc->cbFormat != 0 && pSrc->pbFormat) {
+        pDest->pbFormat = static_cast<BYTE *>(CoTaskMemAlloc(pSrc->cbFormat));
+        if (!pDest->pbFormat) {
+            pDest->cbFormat = 0;
+            pDest->pUnk = nullptr;
+            return E_OUTOFMEMORY;
+        }
+        std::memcpy(pDest->pbFormat, pSrc->pbFormat, pSrc->cbFormat);
+    } else {
+        pDest->pbFormat = nullptr;
+        pDest->cbFormat = 0;
+    }
+    if (pDest->pUnk)
+        pDest->pUnk->AddRef();
+    return S_OK;
+}
+
+AM_MEDIA_TYPE *CreateMediaType(const AM_MEDIA_TYPE *pSrc)
+{
+    auto *p = static_cast<AM_MEDIA_TYPE *>(CoTaskMemAlloc(sizeof(AM_MEDIA_TYPE)));
+    if (!p)
+        return nullptr;
+    if (FAILED(CopyMediaType(p, pSrc))) {
+        CoTaskMemFree(p);
+        return nullptr;
+    }
+    return p;
+}
+
+namespace {
+void InitMediaType(AM_MEDIA_TYPE &mt)
+{
+    std::memset(&mt, 0, sizeof mt);
+    mt.lSampleSize = 1;
+    mt.bFixedSizeSamples = TRUE;
+}
+} // namespace
+
+CMediaType::CMediaType()
+{
+    InitMediaType(*this);
+}
+
+CMediaType::CMediaType(const GUID *type)
+{
+    InitMediaType(*this);
+    majortype = *type;
+}
+
+CMediaType::CMediaType(const AM_MEDIA_TYPE &rt)
+{
+    InitMediaType(*this);
+    Set(rt);
+}
+
+CMediaType::CMediaType(const CMediaType &rt) : AM_MEDIA_TYPE()
+{
+    InitMediaType(*this);
+    Set(rt);
+}
+
+CMediaType::~CMediaType()
+{
+    FreeMediaType(*this);
+}
+
+CMediaType &CMediaType::operator=(const AM_MEDIA_TYPE &rt)
+{
+    Set(rt);
+    return *this;
+}
+
+CMediaType &CMediaType::operator=(const CMediaType &rt)
+{
+    Set(rt);
+    return *this;
+}
+
+bool CMediaType::operator==(const CMediaType &rt) const
+{
+    return majortype == rt.majortype && subtype == rt.subtype && formattype == rt.formattype &&
+           cbFormat == rt.cbFormat && (cbFormat == 0 || std::memcmp(pbFormat, rt.pbFormat, cbFormat) == 0);
+}
+
+HRESULT CMediaType::Set(const AM_MEDIA_TYPE &rt)
+{
+    if (&rt == this)
+        return S_OK;
+    FreeMediaType(*this);
+    HRESULT hr = CopyMediaType(this, &rt);
+    if (FAILED(hr)) {
+        InitMediaType(*this);
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+void CMediaType::SetSampleSize(ULONG sz)
+{
+    if (sz == 0) {
+        SetVariableSize();
+    } else {
+        bFixedSizeSamples = TRUE;
+        lSampleSize = sz;
+    }
+}
+
+BYTE *CMediaType::AllocFormatBuffer(ULONG length)
+{
+    if (cbFormat == length && pbFormat) {
+        std::memset(pbFormat, 0, length);
+        return pbFormat;
+    }
+    auto *p = static_cast<BYTE *>(CoTaskMemAlloc(length));
+    if (!p)
+        return nullptr;
+    std::memset(p, 0, length);
+    CoTaskMemFree(pbFormat);
+    pbFormat = p;
+    cbFormat = length;
+    return p;
+}
+
+BYTE *CMediaType::ReallocFormatBuffer(ULONG length)
+{
+    auto *p = static_cast<BYTE *>(CoTaskMemAlloc(length));
+    if (!p)
+        return nullptr;
+    std::memset(p, 0, length);
+    if (pbFormat) {
+        std::memcpy(p, pbFormat, cbFormat < length ? cbFormat : length);
+        CoTaskMemFree(pbFormat);
+    }
+    pbFormat = p;
+    cbFormat = length;
+    return p;
+}
+
+BOOL CMediaType::SetFormat(const BYTE *pFormat, ULONG length)
+{
+    if (!AllocFormatBuffer(length))
+        return FALSE;
+    if (length)
+        std::memcpy(pbFormat, pFormat, length);
+    return TRUE;
+}
+
+void CMediaType::ResetFormatBuffer()
+{
+    CoTaskMemFree(pbFormat);
+    pbFormat = nullptr;
+    cbFormat = 0;
+}
+
+void CMediaType::Clear()
+{
+    FreeMediaType(*this);
+    InitMediaType(*this);
+}
+
+CMediaType MakeVideoType(const GUID &subtype, LONG width, LONG height, WORD bitCount, bool videoInfo2,
+                         REFERENCE_TIME avgTimePerFrame, DWORD compression)
+{
+    CMediaType mt(&MEDIATYPE_Video);
+    mt.SetSubtype(&subtype);
+    const DWORD rowBytes = ((DWORD(bitCount) * DWORD(width) + 31) / 8) & ~3u;
+    const DWORD image = rowBytes * DWORD(height < 0 ? -height : height);
+    BITMAPINFOHEADER *bih = nullptr;
+    if (videoInfo2) {
+        mt.SetFormatType(&FORMAT_VideoInfo2);
+        auto *vih = reinterpret_cast<VIDEOINFOHEADER2 *>(mt.AllocFormatBuffer(sizeof(VIDEOINFOHEADER2)));
+        vih->AvgTimePerFrame = avgTimePerFrame;
+        bih = &vih->bmiHeader;
+    } else {
+        mt.SetFormatType(&FORMAT_VideoInfo);
+        auto *vih = reinterpret_cast<VIDEOINFOHEADER *>(mt.AllocFormatBuffer(sizeof(VIDEOINFOHEADER)));
+        vih->AvgTimePerFrame = avgTimePerFrame;
+        bih = &vih->bmiHeader;
+    }
+    bih->biSize = sizeof(BITMAPINFOHEADER);
+    bih->biWidth = width;
+    bih->biHeight = height;
+    bih->biPlanes = 1;
+    bih->biBitCount = bitCount;
+    bih->biCompression = compression;
+    bih->biSizeImage = image;
+    mt.SetTemporalCompression(FALSE);
+    mt.SetSampleSize(image);
+    return mt;
+}
+
+BITMAPINFOHEADER *BitmapHeaderOf(const AM_MEDIA_TYPE &mt)
+{
+    if (!mt.pbFormat)
+        return nullptr;
+    if (mt.formattype == FORMAT_VideoInfo && mt.cbFormat >= sizeof(VIDEOINFOHEADER))
+        return &reinterpret_cast<VIDEOINFOHEADER *>(mt.pbFormat)->bmiHeader;
+    if (mt.formattype == FORMAT_VideoInfo2 && mt.cbFormat >= sizeof(VIDEOINFOHEADER2))
+        return &reinterpret_cast<VIDEOINFOHEADER2 *>(mt.pbFormat)->bmiHeader;
+    return nullptr;
+}
+
+} // namespace dshow
