@@ -5,6 +5,7 @@
 #include "peers/SimController.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -47,6 +48,17 @@ void BM_MissingAnswer(benchmark::State &state)
     state.counters["answered"] = Variabili.ReplyReceived ? 1 : 0;
 }
 
+// Mean wall time of `n` exchanges, in milliseconds.
+double meanExchangeMs(bool silent, int n)
+{
+    Line line;
+    line.sim.setSilent(silent);
+    QString reply;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < n; ++i) SendMachineCommand(line.port, QStringLiteral("TPD\r"), reply);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / n;
+}
+
 } // namespace
 
 BENCHMARK(BM_AnsweredExchange)->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -59,5 +71,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    const double answered = meanExchangeMs(false, 20), missing = meanExchangeMs(true, 3);
+    std::printf("answered exchange %.1f ms, missing answer %.1f ms, ratio %.1f\n", answered, missing,
+                missing / answered);
     return 0;
 }
