@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // ---- FrameModes ----
 
 void FrameModes::ClearOneShots()
@@ -114,35 +118,71 @@ namespace {
 inline bool darkByte(uint8_t r) { return uint8_t(r - 41) <= 118; }
 inline bool tipBytes(const uint8_t *p) { return uint8_t(p[0] - 171) <= 8 && p[1] <= 199 && p[2] <= 1; }
 
-// First column in [from, to] (from <= to) whose pixel is dark; -1 when none.
-int firstDark(const uint8_t *row, int from, int to)
+// The scans below look at 16 pixels (48 bytes) at a time: a bit per byte tells whether the
+// byte lies in a range, and the bits of the red bytes (every third) decide.
+#if defined(__SSE2__)
+constexpr uint64_t RedBits = 0x0000249249249249ULL;   // bits 0, 3, ..., 45
+constexpr int Block = 16;
+
+inline uint64_t inRange48(const uint8_t *p, uint8_t lo, uint8_t span)
+{
+    const __m128i vlo = _mm_set1_epi8(char(lo)), vspan = _mm_set1_epi8(char(span));
+    auto one = [&](const uint8_t *q) {
+        const __m128i t = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(q)), vlo);
+        return uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(t, vspan), vspan))));
+    };
+    return one(p) | (one(p + 16) << 16) | (one(p + 32) << 32);
+}
+
+inline uint64_t darkMask(const uint8_t *p) { return inRange48(p, 41, 118) & RedBits; }
+inline uint64_t tipMask(const uint8_t *p)
+{
+    return inRange48(p, 171, 8) & (inRange48(p, 0, 199) >> 1) & (inRange48(p, 0, 1) >> 2) & RedBits;
+}
+
+template <class Mask, class One> int scanForward(const uint8_t *row, int from, int to, Mask mask, One one)
+{
+    int c = from;
+    for (; c + Block - 1 <= to; c += Block)
+        if (const uint64_t m = mask(row + size_t(c) * 3)) return c + __builtin_ctzll(m) / 3;
+    for (; c <= to; ++c)
+        if (one(row + size_t(c) * 3)) return c;
+    return -1;
+}
+
+template <class Mask, class One> int scanBackward(const uint8_t *row, int from, int to, Mask mask, One one)
+{
+    int c = to;
+    for (; c - (Block - 1) >= from; c -= Block)
+        if (const uint64_t m = mask(row + size_t(c - (Block - 1)) * 3)) return c - (Block - 1) + (63 - __builtin_clzll(m)) / 3;
+    for (; c >= from; --c)
+        if (one(row + size_t(c) * 3)) return c;
+    return -1;
+}
+#else
+template <class Mask, class One> int scanForward(const uint8_t *row, int from, int to, Mask, One one)
 {
     for (int c = from; c <= to; ++c)
-        if (darkByte(row[size_t(c) * 3])) return c;
+        if (one(row + size_t(c) * 3)) return c;
     return -1;
 }
-
-// Last column in [from, to] whose pixel is dark; -1 when none.
-int lastDark(const uint8_t *row, int from, int to)
+template <class Mask, class One> int scanBackward(const uint8_t *row, int from, int to, Mask, One one)
 {
     for (int c = to; c >= from; --c)
-        if (darkByte(row[size_t(c) * 3])) return c;
+        if (one(row + size_t(c) * 3)) return c;
     return -1;
 }
+inline uint64_t darkMask(const uint8_t *) { return 0; }
+inline uint64_t tipMask(const uint8_t *) { return 0; }
+#endif
 
-int firstTip(const uint8_t *row, int from, int to)
-{
-    for (int c = from; c <= to; ++c)
-        if (tipBytes(row + size_t(c) * 3)) return c;
-    return -1;
-}
+inline bool darkPixel(const uint8_t *p) { return darkByte(p[0]); }
 
-int lastTip(const uint8_t *row, int from, int to)
-{
-    for (int c = to; c >= from; --c)
-        if (tipBytes(row + size_t(c) * 3)) return c;
-    return -1;
-}
+// First and last columns in [from, to] whose pixel is dark or a tip pixel; -1 when none.
+int firstDark(const uint8_t *row, int from, int to) { return scanForward(row, from, to, darkMask, darkPixel); }
+int lastDark(const uint8_t *row, int from, int to) { return scanBackward(row, from, to, darkMask, darkPixel); }
+int firstTip(const uint8_t *row, int from, int to) { return scanForward(row, from, to, tipMask, tipBytes); }
+int lastTip(const uint8_t *row, int from, int to) { return scanBackward(row, from, to, tipMask, tipBytes); }
 
 } // namespace
 

@@ -457,3 +457,78 @@ TEST(FrameHandoff, ItemsCrossThreadsExactlyOnceWhileBothRun)
     ASSERT_EQ(got.size(), Frames / 7);
     for (size_t k = 0; k < got.size(); ++k) EXPECT_EQ(got[k], (k + 1) * 7);
 }
+
+namespace {
+
+// The search as written pixel by pixel, to hold the handler's faster scans against.
+struct Reference {
+    int edgeCol, edgeRow, outer, focusWidth;
+};
+
+Reference referenceScan(const Frame &in, int orientation, bool ecc, int outerStart, int P = 10, int Q = 10)
+{
+    const int W = in.width(), H = in.height();
+    const bool right = orientation <= 3, bottom = orientation == 2 || orientation == 5;
+    const bool centre = orientation == 3 || orientation == 6, top = orientation == 1 || orientation == 4;
+    int edgeCol = right ? 9999 : 0, tipCol = edgeCol, tipRow = 9999, edgeRow = bottom ? 0 : 9999, outer = outerStart;
+    for (int row = P + 1; row < H - P; ++row)
+        for (int col = Q + 1; col < W - Q; ++col) {
+            const uint32_t v = in.pixel(col, row);
+            const bool dark = FrameHandler::IsDark(v), tip = FrameHandler::IsTip(v);
+            if (ecc && dark) {
+                if (right && outer >= 0 && outer > col) outer = col;
+                if (!right && outer < col) outer = col;
+            }
+            if (right) {
+                if (dark && col < edgeCol) { edgeCol = col; if (centre) edgeRow = row; }
+                if (tip && col < tipCol) { tipCol = col; tipRow = row; }
+            } else {
+                if (dark && col > edgeCol) { edgeCol = col; if (centre) edgeRow = row; }
+                if (tip && col > tipCol) { tipCol = col; tipRow = row; }
+            }
+            if (dark && top && row < edgeRow) edgeRow = row;
+            if (dark && bottom && row > edgeRow) edgeRow = row;
+        }
+    int second = tipCol;
+    if (tipRow != 9999)
+        for (int c = Q; c <= W - Q && c < W; ++c)
+            if (c > tipCol && (right ? FrameHandler::IsRightFocusEnd(in.pixel(c, tipRow)) : FrameHandler::IsLeftFocusEnd(in.pixel(c, tipRow)))) {
+                second = c;
+                break;
+            }
+    if (!right) edgeCol -= 1;
+    return {edgeCol, edgeRow, outer, tipRow != 9999 ? std::abs(second - tipCol) : 0};
+}
+
+} // namespace
+
+TEST(FrameHandlerEdge, AgreesWithThePixelByPixelSearchOnScatteredFrames)
+{
+    // Scattered pixels of every class on a light background, at every column alignment.
+    const uint32_t classes[] = {Dark, Tip, RightFocusEnd, LeftFocusEnd, 0x000029 /* red 41 */, 0x00009F /* red 159 */,
+                                0x0000A0, 0x000028, 0x0001AB /* tip with green 1 */, 0x0100B3 /* blue 1 */, 0x0200AF};
+    uint32_t seed = 12345;
+    auto next = [&] { seed = seed * 1664525u + 1013904223u; return seed >> 8; };
+    for (int round = 0; round < 24; ++round) {
+        Frame in = blank();
+        const int count = 1 + int(next() % 40);
+        for (int k = 0; k < count; ++k)
+            in.setPixel(int(next() % 1024), int(next() % 768), classes[next() % std::size(classes)]);
+        for (int orientation = 1; orientation <= 6; ++orientation) {
+            const bool ecc = round % 2 == 1;
+            const int outerStart = orientation <= 3 ? 9999 : 0;
+            FrameModes m = modes(orientation);
+            m.CmdEccentricoDown = ecc;
+            m.OuterColumnResetRequested = true;
+            m.OuterColumnResetValue = outerStart;
+            FrameHandler h;
+            Frame out = in;
+            const FrameResults r = h.Process(in, out, m);
+            const Reference ref = referenceScan(in, orientation, ecc, outerStart);
+            ASSERT_EQ(r.EdgeColumn, ref.edgeCol) << "round " << round << " orientation " << orientation;
+            ASSERT_EQ(r.EdgeRow, ref.edgeRow) << "round " << round << " orientation " << orientation;
+            ASSERT_EQ(r.OuterColumn, ref.outer) << "round " << round << " orientation " << orientation;
+            ASSERT_EQ(h.FocusSum(), ref.focusWidth) << "round " << round << " orientation " << orientation;
+        }
+    }
+}
