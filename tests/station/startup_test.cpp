@@ -7,9 +7,13 @@
 #include <QCloseEvent>
 #include <gtest/gtest.h>
 
-using stationtest::WorkFolder;
-
 namespace {
+
+// A work folder with the goniometer picture every station has; without it start-up reports
+// the missing picture (tested with the video chain).
+struct WorkFolder : stationtest::WorkFolder {
+    WorkFolder() { copyData("goniometro1024_BN.bmp"); }
+};
 
 QStringList settings(int port)
 {
