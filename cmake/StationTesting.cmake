@@ -1,13 +1,20 @@
 # station_add_test(NAME name SOURCES ... LIBS ...)
 # One GoogleTest executable; every case becomes its own CTest test (run under the offscreen platform).
+# The environment is set by the tests' own main (tests/TestMain.cpp): a list of several variables
+# does not survive gtest_discover_tests' PROPERTIES.
 function(station_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT TARGET station_test_main)
+    add_library(station_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/TestMain.cpp)
+    target_link_libraries(station_test_main PUBLIC GTest::gtest)
+    target_compile_definitions(station_test_main PRIVATE
+      STATION_SOURCE_DIR_DEFAULT="${PROJECT_SOURCE_DIR}" STATION_BINARY_DIR_DEFAULT="${CMAKE_BINARY_DIR}")
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} station_test_main GTest::gtest GTest::gmock Threads::Threads)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;STATION_SOURCE_DIR=${PROJECT_SOURCE_DIR};STATION_BINARY_DIR=${CMAKE_BINARY_DIR}"
-               TIMEOUT 120)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
 endfunction()
