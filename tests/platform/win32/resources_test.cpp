@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <unistd.h>
 
 using namespace win32;
@@ -15,7 +16,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path LibraryDir() { return fs::path(std::getenv("STATION_BINARY_DIR")) / "tests" / "win32"; }
+// The build folder's test libraries; a missing variable is a clear failure, not a crash.
+fs::path LibraryDir()
+{
+    const char *dir = std::getenv("STATION_BINARY_DIR");
+    if (!dir)
+        throw std::runtime_error("STATION_BINARY_DIR is not set");
+    return fs::path(dir) / "tests" / "win32";
+}
 std::u16string W(const fs::path &p) { return FromUtf8(p.string()); }
 
 class Resources : public ::testing::Test {

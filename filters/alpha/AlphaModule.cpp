@@ -1,0 +1,35 @@
+// The alpha library's template table, registration data and exports.
+#include "AlphaGuids.h"
+
+#include "AboutPropertyPage.h"
+#include "FilterModule.h"
+#include "VersionInfo.h"
+
+using namespace dshow;
+
+namespace {
+
+// The filter and its General page come with the filter itself; until then the factory
+// refuses to make them.
+CUnknown *CreatePending(IUnknown *, HRESULT *phr)
+{
+    if (phr)
+        *phr = E_NOTIMPL;
+    return nullptr;
+}
+
+const AMOVIESETUP_FILTER sudAlphaFilter = {&CLSID_AlphaFilter, u"Vidmara Alpha Filter", MERIT_DO_NOT_USE, 2,
+                                           sudTransformPins};
+
+} // namespace
+
+const LibraryIdentity g_LibraryIdentity = {u"alpha.dll", 101, 1007, 1006};
+
+const CFactoryTemplate g_Templates[] = {
+    {u"Alpha Filter", &CLSID_AlphaFilter, CreatePending, nullptr, &sudAlphaFilter},
+    {u"Alpha Filter General Properties", &CLSID_AlphaFilterGeneralPage, CreatePending, nullptr, nullptr},
+    {u"Alpha Filter About Properties", &CLSID_AlphaFilterAboutPage, CAboutPropertyPage::CreateInstance, nullptr, nullptr},
+};
+const int g_cTemplates = sizeof(g_Templates) / sizeof(g_Templates[0]);
+
+DEFINE_FILTER_LIBRARY_EXPORTS()
