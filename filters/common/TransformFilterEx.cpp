@@ -1,0 +1,320 @@
+#include "TransformFilterEx.h"
+
+#include "VideoFormat.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+using namespace dshow;
+
+bool IsAligned16(const void *p)
+{
+    return p != nullptr && (reinterpret_cast<std::uintptr_t>(p) & 15u) == 0;
+}
+
+bool CAlignedBuffer::Allocate(LONG size)
+{
+    Free();
+    const std::size_t bytes = (std::size_t(size > 0 ? size : 1) + 15) / 16 * 16;
+    m_p = static_cast<BYTE *>(std::aligned_alloc(16, bytes));
+    if (!m_p)
+        return false;
+    m_size = size;
+    return true;
+}
+
+void CAlignedBuffer::Free()
+{
+    std::free(m_p);
+    m_p = nullptr;
+    m_size = 0;
+}
+
+namespace {
+
+// The bytes a filter reads or writes for a frame of this type: the larger of the fixed
+// sample size and the bitmap's own size (a size beyond any buffer gives LONG_MAX).
+LONG FrameBytes(const CMediaType &mt)
+{
+    long long bytes = mt.bFixedSizeSamples ? (long long)mt.lSampleSize : 0;
+    BITMAPINFOHEADER *bih = nullptr;
+    if (SUCCEEDED(GetBitmapInfoHeader(&mt, &bih)) && bih) {
+        const long long w = bih->biWidth < 0 ? -(long long)bih->biWidth : bih->biWidth;
+        const long long h = bih->biHeight < 0 ? -(long long)bih->biHeight : bih->biHeight;
+        const long long image = (bih->biBitCount * w + 31) / 8 / 4 * 4 * h;
+        bytes = std::max(bytes, image);
+    }
+    return bytes > LONG_MAX ? LONG_MAX : LONG(bytes);
+}
+
+} // namespace
+
+// ---- input pin ----
+
+CTransformInputPinEx::CTransformInputPinEx(const char *pObjectName, CTransformFilterEx *pFilter, HRESULT *phr,
+                                           LPCWSTR pName)
+    : CTransformInputPin(pObjectName, pFilter, phr, pName), m_pFilterEx(pFilter)
+{
+}
+
+HRESULT CTransformInputPinEx::ReceiveConnection(IPin *pConnector, const AM_MEDIA_TYPE *pmt)
+{
+    CAutoLock lock(m_pLock);
+    if (!m_Connected || pConnector != m_Connected)
+        return CBasePin::ReceiveConnection(pConnector, pmt);
+
+    // A format change from the connected upstream pin.
+    if (!pConnector || !pmt)
+        return E_POINTER;
+    CMediaType mt(*pmt);
+    HRESULT hr = CheckMediaType(&mt);
+    if (hr != S_OK)
+        return FAILED(hr) ? hr : VFW_E_TYPE_NOT_ACCEPTED;
+
+    if (!m_pAllocator)
+        return VFW_E_NO_ALLOCATOR;
+    hr = m_pAllocator->Decommit();
+    if (FAILED(hr))
+        return hr;
+    ALLOCATOR_PROPERTIES props{};
+    hr = m_pAllocator->GetProperties(&props);
+    if (FAILED(hr))
+        return hr;
+    props.cbBuffer = LONG(mt.lSampleSize);
+    ALLOCATOR_PROPERTIES actual{};
+    hr = m_pAllocator->SetProperties(&props, &actual);
+    if (FAILED(hr))
+        return hr;
+    if (actual.cbBuffer != props.cbBuffer)
+        return E_FAIL;
+    hr = m_pAllocator->Commit();
+    if (FAILED(hr))
+        return hr;
+
+    if (!m_pFilterEx->m_pOutput || !m_pFilterEx->m_pOutput->IsConnected())
+        return VFW_E_NOT_CONNECTED;
+    hr = SetMediaType(&mt);
+    if (FAILED(hr))
+        return hr;
+    // Downstream gets the output type the filter derives from the new input type; a filter
+    // that proposes none passes the input type on.
+    CMediaType derived;
+    if (m_pFilterEx->GetMediaType(0, &derived) == S_OK)
+        return m_pFilterEx->SetPendingMediaType(&derived);
+    return m_pFilterEx->SetPendingMediaType(&mt);
+}
+
+HRESULT CTransformInputPinEx::GetAllocatorRequirements(ALLOCATOR_PROPERTIES *pProps)
+{
+    if (!pProps)
+        return E_INVALIDARG;
+    pProps->cbAlign = 16;
+    return S_OK;
+}
+
+// ---- output pin ----
+
+CTransformOutputPinEx::CTransformOutputPinEx(const char *pObjectName, CTransformFilterEx *pFilter, HRESULT *phr,
+                                             LPCWSTR pName)
+    : CTransformOutputPin(pObjectName, pFilter, phr, pName)
+{
+}
+
+HRESULT CTransformOutputPinEx::DynamicReconnect(const AM_MEDIA_TYPE *pmt)
+{
+    if (!m_Connected)
+        return VFW_E_NOT_CONNECTED;
+    IPinConnection *connection = nullptr;
+    if (FAILED(m_Connected->QueryInterface(IID_IPinConnection, reinterpret_cast<void **>(&connection))) ||
+        !connection)
+        return E_FAIL;
+    HRESULT hr = connection->DynamicQueryAccept(pmt) == S_OK ? ReconnectDownstream(pmt) : E_FAIL;
+    connection->Release();
+    return hr;
+}
+
+HRESULT CTransformOutputPinEx::ReconnectDownstream(const AM_MEDIA_TYPE *pmt)
+{
+    HRESULT hr = m_Connected->ReceiveConnection(this, pmt);
+    if (FAILED(hr))
+        return hr;
+    CMediaType mt(*pmt);
+    hr = SetMediaType(&mt);
+    if (FAILED(hr))
+        return hr;
+    if (!m_pInputPin)
+        return S_OK;
+    if (!m_pAllocator)
+        return VFW_E_NO_ALLOCATOR;
+    hr = m_pAllocator->Decommit();
+    if (FAILED(hr))
+        return hr;
+    ALLOCATOR_PROPERTIES props{};
+    HRESULT decided = m_pAllocator->GetProperties(&props);
+    if (SUCCEEDED(decided))
+        decided = DecideBufferSize(m_pAllocator, &props);
+    if (SUCCEEDED(decided))
+        m_pInputPin->NotifyAllocator(m_pAllocator, FALSE);
+    hr = m_pAllocator->Commit();
+    if (FAILED(hr))
+        return hr;
+    // Buffers that do not fit the new type are a failed reconnection, not a success.
+    return FAILED(decided) ? decided : S_OK;
+}
+
+// ---- filter ----
+
+CTransformFilterEx::CTransformFilterEx(const char *pName, REFCLSID clsid) : CTransformFilter(pName, nullptr, clsid) {}
+
+CTransformFilterEx::~CTransformFilterEx()
+{
+    m_mtPending.Clear();
+    m_pScratchBuffer.Free();
+}
+
+CBasePin *CTransformFilterEx::GetPin(int n)
+{
+    HRESULT hr = S_OK;
+    if (!m_pInput)
+        m_pInput = new (std::nothrow) CTransformInputPinEx("Transform input pin", this, &hr, u"Input");
+    if (m_pInput && !m_pOutput)
+        m_pOutput = new (std::nothrow) CTransformOutputPinEx("Transform output pin", this, &hr, u"Output");
+    if (n == 0)
+        return m_pInput;
+    if (n == 1)
+        return m_pOutput;
+    return nullptr;
+}
+
+HRESULT CTransformFilterEx::Transform(IMediaSample *pIn, IMediaSample *pOut)
+{
+    if (!pIn || !pOut)
+        return E_POINTER;
+
+    AM_MEDIA_TYPE *pmt = nullptr;
+    if (pOut->GetMediaType(&pmt) == S_OK && pmt) {
+        // The downstream allocator attached a new type to this buffer.
+        CMediaType mt(*pmt);
+        DeleteMediaType(pmt);
+        if (m_pOutput->CheckMediaType(&mt) != S_OK)
+            return E_FAIL;
+        m_pOutput->SetMediaType(&mt);
+    }
+
+    BYTE *in = nullptr;
+    HRESULT hr = pIn->GetPointer(&in);
+    if (FAILED(hr))
+        return hr;
+    if (!IsAligned16(in))
+        return E_INVALIDARG;
+    BYTE *out = nullptr;
+    hr = pOut->GetPointer(&out);
+    if (FAILED(hr))
+        return hr;
+
+    // The derived filter reads and writes whole frames of the connected types: buffers that
+    // cannot hold them are refused.
+    if (pIn->GetSize() < FrameBytes(m_pInput->CurrentMediaType()) ||
+        pOut->GetSize() < FrameBytes(m_pOutput->CurrentMediaType()))
+        return VFW_E_BUFFER_OVERFLOW;
+
+    if (IsAligned16(out))
+        return TransformBuffer(in, out);
+
+    const LONG size = pOut->GetSize();
+    if (m_pScratchBuffer.Empty() || m_pScratchBuffer.Size() < size) {
+        if (!m_pScratchBuffer.Allocate(size))
+            return E_OUTOFMEMORY;
+    }
+    hr = TransformBuffer(in, m_pScratchBuffer.Get());
+    if (hr == S_OK)
+        std::memcpy(out, m_pScratchBuffer.Get(), std::size_t(size));
+    return hr;
+}
+
+HRESULT CTransformFilterEx::DecideBufferSize(IMemAllocator *pAlloc, ALLOCATOR_PROPERTIES *pProp)
+{
+    if (!pAlloc || !pProp)
+        return E_POINTER;
+    if (!m_pOutput || !m_pOutput->IsConnected())
+        return E_UNEXPECTED;
+    pProp->cbBuffer = LONG(m_pOutput->CurrentMediaType().lSampleSize);
+    if (pProp->cbAlign < 16)
+        pProp->cbAlign = 16;
+    if (pProp->cBuffers == 0)
+        pProp->cBuffers = m_nDefaultBuffers;
+    ALLOCATOR_PROPERTIES actual{};
+    HRESULT hr = pAlloc->SetProperties(pProp, &actual);
+    if (hr == VFW_E_BADALIGN) {
+        pProp->cbAlign = 1;
+        hr = pAlloc->SetProperties(pProp, &actual);
+        if (FAILED(hr))
+            return hr;
+        m_pScratchBuffer.Free();
+    }
+    if (FAILED(hr))
+        return hr;
+    if (actual.cbAlign < pProp->cbAlign || actual.cBuffers < pProp->cBuffers || actual.cbBuffer < pProp->cbBuffer)
+        return E_FAIL;
+    return S_OK;
+}
+
+HRESULT CTransformFilterEx::SetPendingMediaType(const AM_MEDIA_TYPE *pmt)
+{
+    if (!m_pOutput || !m_pOutput->IsConnected())
+        return VFW_E_NOT_CONNECTED;
+    HRESULT hr = m_mtPending.Set(*pmt);
+    if (FAILED(hr))
+        return hr;
+    m_bMediaTypePending = TRUE;
+    return S_OK;
+}
+
+HRESULT CTransformFilterEx::Receive(IMediaSample *pSample)
+{
+    const AM_SAMPLE2_PROPERTIES *props = m_pInput->SampleProps();
+    if (props->dwStreamId != AM_STREAM_MEDIA) {
+        IMemInputPin *downstream = m_pOutput->DownstreamInputPin();
+        return downstream ? downstream->Receive(pSample) : VFW_E_NOT_CONNECTED;
+    }
+
+    if (m_bMediaTypePending) {
+        if (OutputPinEx()->DynamicReconnect(&m_mtPending) == S_OK) {
+            m_bStampNextSample = TRUE;
+            m_bMediaTypePending = FALSE;
+        }
+    }
+
+    IMediaSample *out = nullptr;
+    HRESULT hr = InitializeOutputSample(pSample, &out);
+    if (FAILED(hr))
+        return hr;
+    hr = Transform(pSample, out);
+    if (FAILED(hr)) {
+        out->Release();
+        return hr;
+    }
+    if (hr == S_OK) {
+        if (m_bStampNextSample) {
+            out->SetMediaType(&m_mtPending);
+            m_bStampNextSample = FALSE;
+        }
+        hr = m_pOutput->Deliver(out);
+        m_bSampleSkipped = false;
+        out->Release();
+        return hr;
+    }
+    out->Release();
+    if (hr == S_FALSE) {
+        m_bSampleSkipped = true;
+        if (!m_bQualityChanged) {
+            NotifyEvent(EC_QUALITY_CHANGE, 0, 0);
+            m_bQualityChanged = true;
+        }
+        return S_OK;
+    }
+    return hr;
+}

@@ -1,0 +1,292 @@
+#include "RotateFilter.h"
+
+#include "ModuleServices.h"
+#include "RotateRoutines.h"
+#include "VideoFormat.h"
+
+#include <cstdlib>
+#include <new>
+
+using namespace com;
+using namespace dshow;
+
+namespace {
+
+// Persisted settings: DWORD version, DWORD mode.
+constexpr DWORD PersistVersion = 1;
+constexpr ULONG PersistSize = 8;
+
+} // namespace
+
+CUnknown *CRotateFilter::CreateInstance(IUnknown *, HRESULT *phr)
+{
+    HRESULT hr = CheckSse2Support();
+    if (FAILED(hr)) {
+        if (phr)
+            *phr = hr;
+        return nullptr;
+    }
+    auto *filter = new (std::nothrow) CRotateFilter();
+    if (!filter && phr)
+        *phr = E_OUTOFMEMORY;
+    return filter;
+}
+
+CRotateFilter::CRotateFilter() : CTransformFilterEx("Rotate Filter", CLSID_RotateFilter) {}
+
+HRESULT CRotateFilter::NonDelegatingQueryInterface(REFIID riid, void **ppv)
+{
+    if (!ppv)
+        return E_POINTER;
+    if (riid == IID_IRotateFilter)
+        return GetInterface(static_cast<IRotateFilter *>(this), ppv);
+    if (riid == IID_IPersistStream)
+        return GetInterface(static_cast<IPersistStream *>(this), ppv);
+    return CTransformFilterEx::NonDelegatingQueryInterface(riid, ppv);
+}
+
+HRESULT CRotateFilter::CheckInputType(const CMediaType *mtIn)
+{
+    if (!mtIn)
+        return E_POINTER;
+    return mtIn->subtype == MEDIASUBTYPE_RGB32 ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+}
+
+HRESULT CRotateFilter::CheckTransform(const CMediaType *mtIn, const CMediaType *mtOut)
+{
+    if (!mtIn || !mtOut)
+        return E_POINTER;
+    if (!(mtIn->subtype == MEDIASUBTYPE_RGB32) || !(mtOut->subtype == MEDIASUBTYPE_RGB32))
+        return VFW_E_TYPE_NOT_ACCEPTED;
+    BITMAPINFOHEADER *in = nullptr;
+    BITMAPINFOHEADER *out = nullptr;
+    HRESULT hr = GetBitmapInfoHeader(mtIn, &in);
+    if (FAILED(hr))
+        return hr;
+    hr = GetBitmapInfoHeader(mtOut, &out);
+    if (FAILED(hr))
+        return hr;
+    // The routines move 32-bit pixels: a header that says otherwise would make the row
+    // bytes disagree with what they write.
+    if (in->biBitCount != 32 || out->biBitCount != 32)
+        return VFW_E_TYPE_NOT_ACCEPTED;
+
+    const DWORD mode = m_Mode;
+    const bool turned = TurnsFrame(mode);
+    if (!turned) {
+        if (out->biWidth != in->biWidth || out->biHeight != in->biHeight)
+            return VFW_E_TYPE_NOT_ACCEPTED;
+    } else {
+        // Width and height exchanged; a top-down input turns into a top-down output.
+        const LONG width = in->biHeight < 0 ? -in->biHeight : in->biHeight;
+        const LONG height = in->biHeight < 0 ? -in->biWidth : in->biWidth;
+        if (out->biWidth != width || out->biHeight != height)
+            return VFW_E_TYPE_NOT_ACCEPTED;
+    }
+
+    m_BitCount = in->biBitCount;
+    m_Subtype = mtIn->subtype;
+    m_Width = in->biWidth;
+    m_Height = in->biHeight;
+    m_InStride = LONG(BitmapRowBytes(in->biBitCount, in->biWidth));
+    m_OutStride = LONG(BitmapRowBytes(out->biBitCount, out->biWidth));
+    m_bTurnedGeometry = turned;
+    return S_OK;
+}
+
+HRESULT CRotateFilter::GetMediaType(int iPosition, CMediaType *pMediaType)
+{
+    if (iPosition < 0)
+        return E_INVALIDARG;
+    if (iPosition > 0)
+        return VFW_S_NO_MORE_ITEMS;
+    if (!pMediaType)
+        return E_POINTER;
+    if (!m_pInput)
+        return VFW_E_NOT_CONNECTED;
+    AM_MEDIA_TYPE connected{};
+    HRESULT hr = m_pInput->ConnectionMediaType(&connected);
+    if (FAILED(hr))
+        return hr;
+    hr = pMediaType->Set(connected);
+    FreeMediaType(connected);
+    if (FAILED(hr))
+        return hr;
+    BITMAPINFOHEADER *bih = nullptr;
+    hr = GetBitmapInfoHeader(pMediaType, &bih);
+    if (FAILED(hr))
+        return hr;
+
+    const DWORD mode = m_Mode;
+    if (mode == 1 || mode == 2) {
+        const LONG width = bih->biWidth;
+        const LONG height = bih->biHeight;
+        bih->biWidth = height < 0 ? -height : height;
+        bih->biHeight = height < 0 ? -width : width;
+    }
+    const long long image = (long long)BitmapRowBytes(bih->biBitCount, bih->biWidth) * bih->biHeight;
+    bih->biSizeImage = DWORD(std::llabs(image));
+    pMediaType->SetTemporalCompression(FALSE);
+    if (bih->biSizeImage != 0)
+        pMediaType->SetSampleSize(bih->biSizeImage);
+    else
+        pMediaType->SetVariableSize();
+    return S_OK;
+}
+
+HRESULT CRotateFilter::TransformBuffer(const BYTE *pInput, BYTE *pOutput)
+{
+    if (!pInput || !pOutput)
+        return E_INVALIDARG;
+    const DWORD mode = m_Mode;
+    // A mode stored while a frame was on its way may not fit the formats checked: that
+    // frame is dropped rather than written beyond its buffer.
+    if (mode <= 3 && TurnsFrame(mode) != m_bTurnedGeometry)
+        return S_FALSE;
+    switch (mode) {
+    case 0: Copy(pInput, pOutput); break;
+    case 1: RotateQuarterTurn(pInput, pOutput); break;
+    case 2: Transpose(pInput, pOutput); break;
+    case 3: FlipVertical(pInput, pOutput); break;
+    default: break;
+    }
+    return S_OK;
+}
+
+void CRotateFilter::Copy(const BYTE *pInput, BYTE *pOutput) const
+{
+    if (!(m_Subtype == MEDIASUBTYPE_RGB32))
+        return;
+    const LONG rows = m_Height < 0 ? -m_Height : m_Height;
+    rotate::CopyRows(pInput, m_InStride, pOutput, m_OutStride, rows, std::size_t(m_InStride));
+}
+
+void CRotateFilter::FlipVertical(const BYTE *pInput, BYTE *pOutput) const
+{
+    if (!(m_Subtype == MEDIASUBTYPE_RGB32))
+        return;
+    const LONG rows = m_Height < 0 ? -m_Height : m_Height;
+    rotate::FlipRows(pInput, m_InStride, pOutput, m_OutStride, rows, std::size_t(m_InStride));
+}
+
+void CRotateFilter::RotateQuarterTurn(const BYTE *pInput, BYTE *pOutput) const
+{
+    TurnedRows(pInput, pOutput, true);
+}
+
+void CRotateFilter::Transpose(const BYTE *pInput, BYTE *pOutput) const
+{
+    TurnedRows(pInput, pOutput, false);
+}
+
+void CRotateFilter::TurnedRows(const BYTE *pInput, BYTE *pOutput, bool reverseInput) const
+{
+    if (!(m_Subtype == MEDIASUBTYPE_RGB32))
+        return;
+    const LONG width = m_Width;
+    const LONG rows = m_Height < 0 ? -m_Height : m_Height;
+    if (width <= 0 || rows <= 0)
+        return;
+    // Rows are walked from the bottom picture row up on both sides, so a top-down frame
+    // turns the same way on screen as a bottom-up one.
+    const bool topDown = m_Height < 0;
+    const std::ptrdiff_t outStride = std::ptrdiff_t(m_OutStride / 4 * 4);
+    const BYTE *in = topDown ? pInput + std::ptrdiff_t(rows - 1) * m_InStride : pInput;
+    std::ptrdiff_t inStep = topDown ? -std::ptrdiff_t(m_InStride) : std::ptrdiff_t(m_InStride);
+    BYTE *out = topDown ? pOutput + std::ptrdiff_t(width - 1) * outStride : pOutput;
+    const std::ptrdiff_t outStep = topDown ? -outStride : outStride;
+    if (reverseInput) {
+        // Output row j, pixel H - 1 - i := input row i, pixel j.
+        in += std::ptrdiff_t(rows - 1) * inStep;
+        inStep = -inStep;
+    }
+    rotate::TransposePixels(in, inStep, out, outStep, width, rows);
+}
+
+HRESULT CRotateFilter::CheckModeChange(DWORD mode)
+{
+    if (mode <= 3 && m_pOutput && m_pOutput->IsConnected() && TurnsFrame(mode) != m_bTurnedGeometry)
+        return VFW_E_ALREADY_CONNECTED;
+    return S_OK;
+}
+
+HRESULT CRotateFilter::SetMode(DWORD mode)
+{
+    HRESULT hr = CheckModeChange(mode);
+    if (FAILED(hr))
+        return hr;
+    m_Mode = mode;
+    return S_OK;
+}
+
+HRESULT CRotateFilter::GetMode(DWORD *pMode)
+{
+    if (!pMode)
+        return E_INVALIDARG;
+    *pMode = m_Mode;
+    return S_OK;
+}
+
+HRESULT CRotateFilter::GetClassID(CLSID *pClassID)
+{
+    if (!pClassID)
+        return E_POINTER;
+    *pClassID = CLSID_RotateFilter;
+    return S_OK;
+}
+
+HRESULT CRotateFilter::IsDirty()
+{
+    return m_bDirty ? S_OK : S_FALSE;
+}
+
+HRESULT CRotateFilter::Load(IStream *pStm)
+{
+    if (!pStm)
+        return E_POINTER;
+    DWORD version = 0;
+    ULONG read = 0;
+    HRESULT hr = pStm->Read(&version, sizeof version, &read);
+    if (FAILED(hr))
+        return hr;
+    // A stream that ends early holds no settings.
+    if (read != sizeof version || version != PersistVersion)
+        return VFW_E_INVALID_FILE_FORMAT;
+    DWORD mode = 0;
+    hr = pStm->Read(&mode, sizeof mode, &read);
+    if (FAILED(hr))
+        return hr;
+    if (read != sizeof mode)
+        return VFW_E_INVALID_FILE_FORMAT;
+    hr = CheckModeChange(mode);
+    if (FAILED(hr))
+        return hr;
+    m_Mode = mode;
+    m_bDirty = false;
+    return S_OK;
+}
+
+HRESULT CRotateFilter::Save(IStream *pStm, BOOL fClearDirty)
+{
+    if (!pStm)
+        return E_POINTER;
+    const DWORD values[2] = {PersistVersion, m_Mode};
+    for (DWORD v : values) {
+        ULONG written = 0;
+        HRESULT hr = pStm->Write(&v, sizeof v, &written);
+        if (FAILED(hr))
+            return hr;
+        if (written != sizeof v)
+            return STG_E_MEDIUMFULL;
+    }
+    m_bDirty = !fClearDirty;
+    return S_OK;
+}
+
+HRESULT CRotateFilter::GetSizeMax(ULONGLONG *pcbSize)
+{
+    if (!pcbSize)
+        return E_POINTER;
+    *pcbSize = PersistSize;
+    return S_OK;
+}
