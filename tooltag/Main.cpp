@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QScreen>
-#include <QThread>
 #include <QTimer>
 
 TFrmMain *FrmMain = nullptr;
@@ -281,7 +280,7 @@ void TFrmMain::FormCreate()
 void TFrmMain::openHeadPort(const QString &description, bool haveDescription)
 {
     PortRifolio->SetActive(false);
-    QThread::msleep(100);
+    Pause(100);
     PortRifolio->SetBaudRate(9600);
     SetBusyCursor(true);
     PortRifolio->SetEnumPorts(serial::EnumMode::FullPresent);

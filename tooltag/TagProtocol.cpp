@@ -18,7 +18,11 @@ constexpr int LongDataPauseMs = 1000;
 constexpr int ReadCommandPauseMs = 300;
 constexpr int ReadGoPauseMs = 500;
 
-void pause(int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }
+PauseHook &pauseHook()
+{
+    static PauseHook hook;
+    return hook;
+}
 
 void information(const QString &text)
 {
@@ -31,6 +35,14 @@ void error(const QString &text)
 }
 
 } // namespace
+
+void SetPauseHook(PauseHook hook) { pauseHook() = std::move(hook); }
+
+void Pause(int ms)
+{
+    if (pauseHook()) pauseHook()(ms);
+    else QThread::msleep(static_cast<unsigned long>(ms));
+}
 
 QString BlockDigits(TagField f)
 {
@@ -87,7 +99,7 @@ void TagHead::send(const QString &telegram)
 
 bool TagHead::acknowledged(int pauseMs)
 {
-    pause(pauseMs);
+    Pause(pauseMs);
     if (port_.InputCount() <= 0) return false;
     const QByteArray reply = port_.ReadString();
     return !reply.isEmpty() && reply[0] == ACK;
@@ -117,7 +129,7 @@ bool TagHead::ReadTagMemory()
     if (!acknowledged(ReadCommandPauseMs)) return false;
     TagBuffer = QString(QChar(STX));
     send(TagBuffer);
-    pause(ReadGoPauseMs);
+    Pause(ReadGoPauseMs);
     if (port_.InputCount() <= 0) return false;
     const QByteArray reply = port_.ReadString();
     if (reply.isEmpty()) return false;

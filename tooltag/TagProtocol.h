@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace tooltag {
@@ -78,6 +79,12 @@ inline const QString WriteDone = QStringLiteral("Scrittura riuscita ");
 inline const QString FormatQuestion = QStringLiteral("TUTTI I DATI VERRANNO CANCELLATI, continuo? ");
 inline const QString FormatDone = QStringLiteral("FORMATTAZIONE riuscita ");
 } // namespace TagTexts
+
+// Every fixed pause of the exchanges and of the start-up goes through Pause, so that tests can
+// shorten them with a hook; nullptr restores the plain sleep.
+using PauseHook = std::function<void(int ms)>;
+void SetPauseHook(PauseHook hook);
+void Pause(int ms);
 
 // Hourglass on or back to the default cursor (nothing without a GUI application).
 void SetBusyCursor(bool busy);

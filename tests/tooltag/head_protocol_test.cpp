@@ -4,6 +4,7 @@
 #include "forms/DialogService.h"
 #include "peers/PseudoTerminal.h"
 #include "peers/SimHead.h"
+#include "ShortPauses.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,7 @@ protected:
                                   : std::vector<QByteArray>{};
     }
 
+    ShortPauses pauses;
     SimHead head;
     peers::PortTableFile table{{{7, head.slavePath(), QStringLiteral("Balluff USB")}}};
     serial::Port port;
@@ -94,8 +96,11 @@ TEST_F(HeadProtocol, FormatThenReadGivesBlanksAndTheMark)
     EXPECT_EQ(head.telegrams(), expected);
     EXPECT_EQ(messages(), QStringList({TagTexts::FormatQuestion, TagTexts::FormatDone}));
     EXPECT_EQ(d.script.asked[0].icon, forms::MsgIcon::Question);
+    EXPECT_EQ(pauses.asked, (std::vector<int>{100, 1000, 100, 200}));
 
+    pauses.asked.clear();
     ASSERT_TRUE(tag.ReadOperation());
+    EXPECT_EQ(pauses.asked, (std::vector<int>{300, 500}));
     EXPECT_EQ(tag.TagBuffer, QString(123, ' ') + "ZENK");
     EXPECT_EQ(telegramsFrom(4), std::vector<QByteArray>(std::begin(ReadTelegrams), std::end(ReadTelegrams)));
     EXPECT_EQ(messages().last(), TagTexts::ReadDone);
@@ -131,6 +136,9 @@ TEST_F(HeadProtocol, WriteOfEveryFieldInLayoutOrder)
     EXPECT_EQ(head.telegrams(), expected);
     EXPECT_EQ(head.memory(), memory);
     EXPECT_EQ(head.field(64, 10), "        12");
+    std::vector<int> expectedPauses = {300, 500};
+    for (std::size_t i = 0; i < writes.size(); ++i) expectedPauses.insert(expectedPauses.end(), {100, 200});
+    EXPECT_EQ(pauses.asked, expectedPauses);
 }
 
 TEST_F(HeadProtocol, WriteStopsAtTheFirstFailedField)
@@ -191,28 +199,33 @@ TEST(HeadFaults, EveryFaultGivesItsMessageAndLeavesTheTag)
     struct Case {
         SimHead::Fault fault;
         int after;          // good telegrams before the fault
-        bool write;         // a write of one field, else a read
+        enum { Read, Write, Format } operation;   // Write: one field
         bool result;
         QStringList messages;
     };
     using F = SimHead::Fault;
+    constexpr auto R = Case::Read, W = Case::Write, Fm = Case::Format;
+    ShortPauses pauses;
     const Case cases[] = {
-        {F::Silent, 0, false, false, {}},
-        {F::Nak, 0, false, false, {}},
-        {F::WrongFirstByte, 0, false, false, {}},
-        {F::LateReply, 0, false, false, {}},
-        {F::Silent, 1, false, false, {}},
-        {F::BadBlockCheck, 0, false, false, {TagTexts::BadBlockCheck}},
-        {F::ShortReply, 0, false, false, {TagTexts::ReadUnformatted}},
-        {F::SurplusData, 0, false, true, {TagTexts::ReadDone}},
-        {F::Silent, 2, true, false, {TagTexts::WriteFailed}},
-        {F::Nak, 2, true, false, {TagTexts::WriteFailed}},
-        {F::WrongFirstByte, 2, true, false, {TagTexts::WriteFailed}},
-        {F::LateReply, 2, true, false, {TagTexts::WriteFailed}},
-        {F::Nak, 3, true, false, {TagTexts::WriteFailed}},
-        {F::Silent, 3, true, false, {TagTexts::WriteFailed}},
-        {F::Silent, 0, true, false, {}},
-        {F::BadBlockCheck, 0, true, false, {TagTexts::BadBlockCheck}},
+        {F::Silent, 0, R, false, {}},
+        {F::Nak, 0, R, false, {}},
+        {F::WrongFirstByte, 0, R, false, {}},
+        {F::LateReply, 0, R, false, {}},
+        {F::Silent, 1, R, false, {}},
+        {F::BadBlockCheck, 0, R, false, {TagTexts::BadBlockCheck}},
+        {F::ShortReply, 0, R, false, {TagTexts::ReadUnformatted}},
+        {F::SurplusData, 0, R, true, {TagTexts::ReadDone}},
+        {F::Silent, 2, W, false, {TagTexts::WriteFailed}},
+        {F::Nak, 2, W, false, {TagTexts::WriteFailed}},
+        {F::WrongFirstByte, 2, W, false, {TagTexts::WriteFailed}},
+        {F::LateReply, 2, W, false, {TagTexts::WriteFailed}},
+        {F::Nak, 3, W, false, {TagTexts::WriteFailed}},
+        {F::Silent, 3, W, false, {TagTexts::WriteFailed}},
+        {F::Silent, 0, W, false, {}},
+        {F::BadBlockCheck, 0, W, false, {TagTexts::BadBlockCheck}},
+        {F::Silent, 0, Fm, false, {TagTexts::FormatQuestion, TagTexts::WriteFailed}},
+        {F::Nak, 1, Fm, false, {TagTexts::FormatQuestion, TagTexts::WriteFailed}},
+        {F::WrongFirstByte, 0, Fm, false, {TagTexts::FormatQuestion, TagTexts::WriteFailed}},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -227,7 +240,10 @@ TEST(HeadFaults, EveryFaultGivesItsMessageAndLeavesTheTag)
         forms::ScopedDialogs sd;
         const QByteArray before = h.memory();
         h.setFault(c.fault, c.after);
-        const bool ok = c.write ? th.WriteOperation({{TagMemory::Type, "MILL"}}) : th.ReadOperation();
+        if (c.operation == Case::Format) sd.script.answer(forms::MsgResult::Yes);
+        const bool ok = c.operation == Case::Write    ? th.WriteOperation({{TagMemory::Type, "MILL"}})
+                        : c.operation == Case::Format ? th.FormatOperation()
+                                                      : th.ReadOperation();
         EXPECT_EQ(ok, c.result);
         EXPECT_EQ(sd.script.texts(), c.messages);
         EXPECT_EQ(h.memory(), before);

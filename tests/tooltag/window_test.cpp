@@ -5,6 +5,7 @@
 #include "forms/DialogService.h"
 #include "peers/PseudoTerminal.h"
 #include "peers/SimHead.h"
+#include "ShortPauses.h"
 
 #include <QApplication>
 #include <QDir>
@@ -86,6 +87,7 @@ protected:
     std::unique_ptr<TFrmMain> open() { return std::make_unique<TFrmMain>(); }
     QStringList texts() const { return d.script.texts(); }
 
+    ShortPauses pauses;
     WorkFolder w;
     SimHead head;
     peers::PseudoTerminal other;
@@ -437,8 +439,8 @@ TEST_F(TagWindow, FormatFromTheWindow)
 
 TEST(RifolioProgram, EndsWhenNoHeadIsConnected)
 {
-    const QString program = QString::fromLocal8Bit(qgetenv("STATION_BINARY_DIR")) + "/bin/Rifolio";
-    if (!QFile::exists(program)) GTEST_SKIP() << "program not built";
+    const QString program = QStringLiteral(RIFOLIO_PROGRAM);
+    ASSERT_TRUE(QFile::exists(program)) << program.toStdString();
     WorkFolder w;
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
