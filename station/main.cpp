@@ -228,6 +228,7 @@ void TFormMain::buildControls()
     MenuTabella->setEnabled(false);
 
     CmdFine->onClick = [this] { CmdFineClick(); };
+    SetUpLaunchers();
 }
 
 forms::SpeedButton *TFormMain::orientationButton(int orientation) const

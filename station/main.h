@@ -154,6 +154,12 @@ public:
     std::shared_ptr<class MachineWindow> MachineEffects_;
 
     // Launchers and tool-tag hand-off
+    void CmdBalluffClick();
+    void CmdExeClick();
+    void CmdCalcClick();
+    void CmdHelpClick();
+    void CmdImpostaClick();
+    void SetUpLaunchers();               // the five buttons, the help contexts and F1
 
     // Databases and tool list
     bool OpenDatabases();                // false: start-up stops
