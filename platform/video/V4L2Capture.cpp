@@ -188,9 +188,11 @@ private:
 
     void applyControls()
     {
-        // Manual white balance and gain, so the set values hold.
+        // Manual white balance, gain and focus, so the set values hold; pan, tilt, zoom,
+        // exposure and iris stay as the device has them.
         setControl(V4L2_CID_AUTO_WHITE_BALANCE, 0);
         setControl(V4L2_CID_AUTOGAIN, 0);
+        setControl(V4L2_CID_FOCUS_AUTO, 0);
         setControl(V4L2_CID_BRIGHTNESS, adj_.brightness);
         setControl(V4L2_CID_CONTRAST, adj_.contrast);
         setControl(V4L2_CID_HUE, adj_.hue);
