@@ -178,6 +178,7 @@ void SimController::reply(QByteArray text, const QByteArray &terminator)
     const QByteArray all = text + terminator;
     if (pieces && all.size() >= 2) {
         pty_.write(all.left(all.size() / 2));
+        if (gap < 0) return;
         wait(gap);
         pty_.write(all.mid(all.size() / 2));
     } else if (!all.isEmpty()) {

@@ -66,7 +66,8 @@ public:
     // Faults.
     void setSilent(bool on);                  // answers nothing
     void setGarbled(bool on);                 // replies become noise (terminator kept)
-    void setInPieces(bool on, int gapMs = 30);    // replies in two writes with a gap
+    // Replies in two writes with a gap; a negative gap: the second half never comes.
+    void setInPieces(bool on, int gapMs = 30);
     void setLateReply(int delayMs);           // waits this long before answering (0: at once)
 
 private:

@@ -296,6 +296,7 @@ TEST_F(LinkTest, NewerControllerReferencingState)
     sim->clearLog();
     EXPECT_EQ(send("TEZ\r"), "N");
     EXPECT_FALSE(Variabili.ReplyReceived);
+    ASSERT_TRUE(sim->waitForCommands(1));
     EXPECT_EQ(sim->received(), QByteArray("z"));
 }
 

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 #include <functional>
+#include <thread>
 
 using peers::PortTableFile;
 using peers::SimController;
@@ -124,6 +125,25 @@ protected:
         Variabili.AxisDReferenced = Variabili.AxisLReferenced = true;
         lampTimer.setEnabled(true);
     }
+    // The pauses of the handshake and the poll (not the link's own), each with the number of
+    // commands the controller had by then and the line speed.
+    struct PauseSeen {
+        std::chrono::microseconds duration;
+        std::size_t commands;
+        int baud;
+        bool operator==(const PauseSeen &) const = default;
+    };
+    std::vector<PauseSeen> pauses;
+    void watchPauses()
+    {
+        SetPauseHook([this](std::chrono::microseconds d) {
+            if (d != EmptyReadPause && d != std::chrono::milliseconds(AfterSendPauseMs))
+                pauses.push_back({d, sim->commands().size(), window.port.BaudRate()});
+            std::this_thread::sleep_for(d);
+        });
+    }
+    void TearDown() override { SetPauseHook(nullptr); }
+
     std::size_t count(const QByteArray &command) const
     {
         const auto c = sim->commands();
@@ -136,7 +156,11 @@ protected:
 TEST_F(Station, OlderControllerHandshakeOnTheWire)
 {
     start(Gen::Older, 2);
+    watchPauses();
     machine->Handshake();
+    // 100 ms after "SB2", before the port's own speed changes.
+    using std::chrono::milliseconds;
+    EXPECT_EQ(pauses, (std::vector<PauseSeen>{{milliseconds(100), 3, 4800}}));
     const Wire expected{{"l", 2400},      {"LSW\r", 4800}, {"LSW\r", 4800}, {"SB2\r", 4800},
                         {"LSW\r", 9600},  {"PON\r", 9600}, {"SZD\r", 9600}};
     EXPECT_EQ(wireOf(*sim), expected) << show(wireOf(*sim));
@@ -221,7 +245,10 @@ TEST_F(Station, VersionDecidesThePowerQuery)
         EXPECT_EQ(window.exits, c.off ? 1 : 0);
         EXPECT_EQ(window.settingsShown, 0);
         ASSERT_EQ(dialogs.script.asked.size(), 1u);
-        EXPECT_EQ(dialogs.script.asked[0].text, c.off ? MachinePoll::OffText() : QString("M78"));
+        EXPECT_EQ(dialogs.script.asked[0].text, c.off ? QString("    PRESET OFF") : QString("M78"));
+        if (c.off) {
+            EXPECT_EQ(dialogs.script.asked[0].caption, Variabili.ProgramTitle);
+        }
         EXPECT_EQ(count("SZD\r"), c.off ? 0u : 1u);
         EXPECT_EQ(pollTimer.enabled(), !c.off);
         pollTimer.setEnabled(false);
@@ -305,6 +332,17 @@ TEST_F(Station, OnlyTheFirstCharacterOfTheStateCounts)
     EXPECT_EQ(sim->commands(), wire);
 }
 
+TEST_F(Station, PollPausesBeforeEachAxis)
+{
+    ready(Gen::Older);
+    sim->setPositions(1, 2);
+    watchPauses();
+    machine->PollMeasuringMachine();
+    using std::chrono::milliseconds;
+    EXPECT_EQ(pauses, (std::vector<PauseSeen>{{milliseconds(5), 0, 4800}, {milliseconds(10), 1, 4800}}));
+    EXPECT_EQ(sim->commands(), (std::vector<QByteArray>{"TPD\r", "TPL\r"}));
+}
+
 TEST_F(Station, GaugesFromPositionsEdgeAndModes)
 {
     struct Case {
@@ -358,31 +396,36 @@ TEST_F(Station, NoPositionKeepsTheLastValue)
 {
     struct Case {
         const char *name;
+        Gen gen;
         std::function<void(SimController &)> fault;
         std::vector<QByteArray> wire;   // what this poll sent
     };
     const Case cases[] = {
-        // The reply's first half comes, the rest long after the time-out.
-        {"cut off", [](SimController &s) { s.setInPieces(true, 2000); }, {"TPD\r"}},
-        {"silent", [](SimController &s) { s.setSilent(true); }, {"TPD\r"}},
-        {"garbled", [](SimController &s) { s.setGarbled(true); }, {"TPD\r"}},
-        {"no number after the blank", [](SimController &s) { s.setAnswer("TPD", "POS D "); }, {"TPD\r"}},
-        {"garbled L", [](SimController &s) { s.setAnswer("TPL", "POS L 1x"); }, {"TPD\r", "TPL\r"}},
+        // The reply's first half comes ("POS D 1", "X=99"), the rest never.
+        {"cut off", Gen::Older, [](SimController &s) { s.setAnswer("TPD", "POS D 12345678"); s.setInPieces(true, -1); }, {"TPD\r"}},
+        {"cut off, newer", Gen::Newer, [](SimController &s) { s.setInPieces(true, -1); }, {"X"}},
+        {"silent", Gen::Older, [](SimController &s) { s.setSilent(true); }, {"TPD\r"}},
+        {"silent, newer", Gen::Newer, [](SimController &s) { s.setSilent(true); }, {"X"}},
+        {"garbled", Gen::Older, [](SimController &s) { s.setGarbled(true); }, {"TPD\r"}},
+        {"garbled, newer", Gen::Newer, [](SimController &s) { s.setGarbled(true); }, {"X"}},
+        {"no number after the blank", Gen::Older, [](SimController &s) { s.setAnswer("TPD", "POS D "); }, {"TPD\r"}},
+        {"garbled L", Gen::Older, [](SimController &s) { s.setAnswer("TPL", "POS L 1x"); }, {"TPD\r", "TPL\r"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ready(Gen::Older);
+        ready(c.gen);
         sim->setPositions(12.5, 40);
         machine->PollMeasuringMachine();
         ASSERT_EQ(window.values.size(), 1u);
+        const double rawD = Variabili.RawD, rawL = Variabili.RawL, quotaX = machine->QuotaX();
         sim->setPositions(99, 99);
         c.fault(*sim);
         sim->clearLog();
         machine->PollMeasuringMachine();
         EXPECT_EQ(window.values.size(), 1u);
-        EXPECT_EQ(Variabili.RawD, c.wire.size() == 1 ? 12.5 : 99);
-        EXPECT_EQ(Variabili.RawL, 40);
-        EXPECT_EQ(machine->QuotaX(), 25);
+        EXPECT_EQ(Variabili.RawD, c.wire.size() == 1 ? rawD : 99);
+        EXPECT_EQ(Variabili.RawL, rawL);
+        EXPECT_EQ(machine->QuotaX(), quotaX);
         EXPECT_EQ(sim->commands(), c.wire);
         EXPECT_TRUE(dialogs.script.asked.empty());
     }

@@ -10,6 +10,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -55,8 +58,15 @@ TEST_F(MainWindowOnLine, FirstShowingBringsTheStationOnLine)
 {
     sim.setPositions(12500, 40000);
     TFormMain f;
+    // COM1 of the port table, from settings line 9: opened, named in the caption, nothing sent yet.
     ASSERT_TRUE(f.ComPort2->Active());
+    EXPECT_EQ(f.windowTitle(), Variabili.ProgramTitle + "  Usb-->ComPreset:1");
+    EXPECT_TRUE(sim.received().isEmpty());
     f.show();
+    // The first byte on the line is the probe, at start-up's 2400 baud.
+    ASSERT_FALSE(sim.log().empty());
+    EXPECT_EQ(sim.log().front().byte, 'l');
+    EXPECT_EQ(sim.log().front().baud, 2400);
     ASSERT_TRUE(runUntil([&] { return f.VisMacchina->caption() == "M45" && f.QuotaX->value() != 0; }));
     const std::vector<QByteArray> handshake{"lLSW\r", "LSW\r", "SB2\r", "LSW\r", "PON\r", "SZD\r"};
     const auto c = sim.commands();
@@ -125,5 +135,30 @@ TEST_F(MainWindowOnLine, SilentControllerEndsWithoutTheShutdown)
     EXPECT_EQ(sim.commands(), wire);
     f.close();
     QCoreApplication::processEvents();
+    EXPECT_EQ(sim.commands(), wire);
+}
+
+TEST_F(MainWindowOnLine, ProgramEndsByItselfWhenThePresetIsOff)
+{
+    const QString velmora = QString::fromLocal8Bit(qgetenv("STATION_BINARY_DIR")) + "/bin/Velmora";
+    if (!QFile::exists(velmora)) GTEST_SKIP() << "program not built";
+    sim.setPonValue(15);
+    QTemporaryDir locks;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();   // with the port table
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("STATION_LOCK_DIR", locks.path());
+    env.insert("STATION_DIALOG_LOG", work.file("dialogs.log"));
+    QProcess program;
+    program.setWorkingDirectory(work.path());
+    program.setProcessEnvironment(env);
+    program.start(velmora, {});
+    // The exit comes from the first showing, before the message loop runs.
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(work.read("dialogs.log"), "Velmora 1.51  by Zenk System 2023\t    PRESET OFF\n");
+    // No shutdown commands after the power query.
+    const std::vector<QByteArray> wire{"lLSW\r", "LSW\r", "SB2\r", "LSW\r", "PON\r"};
+    EXPECT_FALSE(sim.waitForCommands(wire.size() + 1, 200));
     EXPECT_EQ(sim.commands(), wire);
 }
