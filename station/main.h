@@ -1,6 +1,7 @@
 #pragma once
 // The main window of the station.
 #include "FrameHandler.h"
+#include "MeasuringOverlays.h"
 #include "VideoChain.h"
 #include "forms/Controls.h"
 #include "forms/Timer.h"
@@ -105,7 +106,6 @@ public:
     void SetGaugesVisible(bool on);      // QuotaX, QuotaY
     void SetGaugeDigits(int decimals);
     void SetLiveViewVisible(bool on);    // VisTele
-    std::unique_ptr<VideoChain> Chain;
     video::VideoView *VisTele = nullptr, *VisZoom = nullptr, *VisUte = nullptr;
     video::TILLinearGauge *Fuoco = nullptr, *DistanzaR = nullptr, *DistanzaL = nullptr;
     QLineEdit *RotGon = nullptr, *RotBmp = nullptr, *Ezoom = nullptr;
@@ -124,7 +124,11 @@ public:
     // Frame handler: FrameModes is changed under its FrameModesLock together with the controls.
     FrameModesRecord FrameModes;
     FrameResultsMailbox FrameResultsBox;
-    FrameHandler FrameHandling;
+    MeasuringOverlays Overlays;          // the drawing steps of FrameHandling
+    FrameHandler FrameHandling{&Overlays};
+    // Declared after what the frame handler uses, so it is destroyed first: its worker
+    // stops before the handler's state goes.
+    std::unique_ptr<VideoChain> Chain;
     void VLGenericFilter1ProcessData(const video::Frame &in, video::Frame &out, bool &sendOutput);
     void ApplyFrameResults();            // main thread: newest results, then the one-shot items
     void SyncFrameModes();               // the record := the controls and Variabili (not the requests)

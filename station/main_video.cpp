@@ -374,6 +374,7 @@ void TFormMain::CmdVisToolClick()
     // 3
     if (TimerLuce->enabled()) {
         VisUte->show();
+        VisUte->raise();
     } else {
         VisUte->hide();
         ImmaginePausa->show();
@@ -449,6 +450,7 @@ void TFormMain::CmdBmpClick()
     UdZoom->show();
     UdZoom->setEnabled(true);
     Ezoom->show();
+    Ezoom->setEnabled(true);
     Chain->ResizeBitmapForZoom(UdZoom->value());
     Ezoom->setText(QString::number(UdZoom->value()));
 }

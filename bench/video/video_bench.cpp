@@ -7,13 +7,9 @@
 //   time per second of running, in cores) and at 10 frames per second (frames lost on the way).
 // After the benchmarks the figures and their ratios are printed against their limits.
 #include "FrameHandler.h"
+#include "MeasuringOverlays.h"
 #include "VideoChain.h"
 #include "video/VideoView.h"
-
-#if __has_include("MeasuringOverlays.h")
-#include "MeasuringOverlays.h"
-#define HAVE_OVERLAYS 1
-#endif
 
 #include <QApplication>
 #include <QDir>
@@ -72,7 +68,8 @@ void BM_FrameHandlerDefault(benchmark::State &state)
 {
     const Frame &in = toolFrame();
     Frame out = in;
-    FrameHandler h;
+    MeasuringOverlays overlays;   // the cross-hair of the default mode
+    FrameHandler h(&overlays);
     const FrameModes m = defaultModes();
     for (auto _ : state) {
         FrameResults r = h.Process(in, out, m);
@@ -81,7 +78,6 @@ void BM_FrameHandlerDefault(benchmark::State &state)
 }
 BENCHMARK(BM_FrameHandlerDefault)->Unit(benchmark::kMicrosecond);
 
-#ifdef HAVE_OVERLAYS
 void BM_FrameHandlerDigitalTangentProfile(benchmark::State &state)
 {
     const Frame &in = toolFrame();
@@ -102,7 +98,6 @@ void BM_FrameHandlerDigitalTangentProfile(benchmark::State &state)
     }
 }
 BENCHMARK(BM_FrameHandlerDigitalTangentProfile)->Unit(benchmark::kMicrosecond);
-#endif
 
 double processSeconds()
 {
@@ -121,7 +116,8 @@ ChainRun runChain(double fps, double seconds)
 {
     VideoChain chain;
     chain.SetUpResizeAndMirror(false);
-    FrameHandler handler;
+    MeasuringOverlays overlays;
+    FrameHandler handler(&overlays);
     FrameModesRecord modes;
     modes.Change([](FrameModes &m) { m = defaultModes(); });
     FrameResultsMailbox box;
@@ -210,17 +206,23 @@ int main(int argc, char **argv)
     };
     const double copy = us("BM_FrameCopy"), plain = us("BM_FrameHandlerDefault");
     const double drawn = us("BM_FrameHandlerDigitalTangentProfile");
+    auto verdict = [](bool ok) { return ok ? "met" : "NOT MET"; };
     std::printf("\nSummary (limits in brackets)\n");
-    if (plain > 0) std::printf("  frame handler, default mode:          %8.3f ms per frame   [<= 2 ms]\n", plain / 1000);
-    if (copy > 0) std::printf("  one copy of the frame:                %8.3f ms\n", copy / 1000);
-    if (plain > 0 && copy > 0) std::printf("  default mode / frame copy:            %8.2f             [<= 5]\n", plain / copy);
-    if (drawn > 0) std::printf("  digital view, tangents, profile:      %8.3f ms per frame\n", drawn / 1000);
-    if (drawn > 0 && plain > 0) std::printf("  those modes / default mode:           %8.2f             [<= 3]\n", drawn / plain);
+    if (copy > 0) std::printf("  one copy of the frame:             %8.3f ms\n", copy / 1000);
+    if (plain > 0)
+        std::printf("  frame handler, default mode:       %8.3f ms per frame   [<= 2 ms] %s\n", plain / 1000, verdict(plain <= 2000));
+    if (plain > 0 && copy > 0)
+        std::printf("  default mode / frame copy:         %8.2f               [<= 5]    %s\n", plain / copy, verdict(plain <= 5 * copy));
+    if (drawn > 0) std::printf("  digital view, tangents, profile:   %8.3f ms per frame\n", drawn / 1000);
+    if (drawn > 0 && plain > 0)
+        std::printf("  those modes / default mode:        %8.2f               [<= 3]    %s\n", drawn / plain, verdict(drawn <= 3 * plain));
     for (const auto &[fps, r] : chainRuns) {
-        std::printf("  chain at %2s fps: %.2f cores [< 1]; camera %llu frames, handled %llu, dropped %llu, main view %llu received / %llu shown%s\n",
+        const bool at10 = fps == "10";
+        const bool ok = at10 ? r.dropped == 0 && r.handled == r.cameraFrames && r.teleReceived == r.handled : r.cores < 1;
+        std::printf("  chain at %2s fps: %.2f cores, camera %llu frames, handled %llu, dropped %llu, main view %llu received / %llu shown   [%s] %s\n",
                     fps.c_str(), r.cores, (unsigned long long)r.cameraFrames, (unsigned long long)r.handled,
                     (unsigned long long)r.dropped, (unsigned long long)r.teleReceived, (unsigned long long)r.teleShown,
-                    fps == "10" ? "  [no frame dropped at 10 fps]" : "");
+                    at10 ? "no frame dropped" : "< 1 core", verdict(ok));
     }
     return 0;
 }

@@ -43,7 +43,11 @@ protected:
     {
         w.writeLines("TaraQv.TXT", settings());
         w.writeLines("Orienta.TXT", {"1"});
-        for (const char *f : {"ITesto.TXT", "ITestoH.TXT", "goniometro1024_BN.bmp", "Offline camera.bmp"}) w.copyData(f);
+        for (const char *f : {"ITesto.TXT", "ITestoH.TXT", "goniometro1024_BN.bmp", "Offline camera.bmp"}) {
+            w.copyData(f);
+            // Without them the camera and the goniometer fail for a reason that is not the test's.
+            ASSERT_TRUE(w.exists(f)) << f << " not copied from STATION_SOURCE_DIR \"" << qgetenv("STATION_SOURCE_DIR").toStdString() << '"';
+        }
     }
     void TearDown() override
     {

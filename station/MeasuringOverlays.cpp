@@ -1,0 +1,334 @@
+#include "MeasuringOverlays.h"
+
+#include "forms/NumberText.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+using video::Frame;
+
+namespace {
+
+// Digital view (red 59 or less becomes yellow, the rest black) and the capture-region tint
+// (blue inverted on the value written so far) of the pixels c0..c1 of one row.
+inline void digitalPixel(const uint8_t *in, uint8_t *out, bool digital, bool tint)
+{
+    if (digital) {
+        const uint8_t v = in[0] <= 59 ? 0xFF : 0;   // yellow 0x00FFFF: red and green full
+        out[0] = v;
+        out[1] = v;
+        out[2] = 0;
+    }
+    if (tint) out[2] ^= 0xFF;
+}
+
+#if defined(__SSE2__)
+// Bits of the bytes of 48 (16 pixels) that are 59 or less.
+inline uint64_t lowBytes48(const uint8_t *p)
+{
+    const __m128i limit = _mm_set1_epi8(59);
+    auto one = [&](const uint8_t *q) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q));
+        return uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(x, limit), x))));
+    };
+    return one(p) | (one(p + 16) << 16) | (one(p + 32) << 32);
+}
+#endif
+
+constexpr uint64_t RedBytes = 0x0000249249249249ULL;   // bytes 0, 3, ..., 45 of 48
+
+// Eight bytes of 0xFF or 0 from eight bits, bit k giving byte k.
+constexpr std::array<uint64_t, 256> ByteMasks = [] {
+    std::array<uint64_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        for (int k = 0; k < 8; ++k)
+            if ((b >> k) & 1) t[size_t(b)] |= uint64_t(0xFF) << (8 * k);
+    return t;
+}();
+
+void digitalRow(const uint8_t *in, uint8_t *out, int c0, int c1, bool digital, bool tint)
+{
+    int x = c0;
+#if defined(__SSE2__)
+    // 16 pixels at a time: a bit per byte says what the byte becomes.
+    constexpr uint64_t blue = RedBytes << 2;
+    for (; x + 15 <= c1; x += 16) {
+        uint8_t *d = out + size_t(x) * 3;
+        if (digital) {
+            const uint64_t red = lowBytes48(in + size_t(x) * 3) & RedBytes;
+            const uint64_t set = red | (red << 1) | (tint ? blue : 0);
+#pragma GCC unroll 6
+            for (int k = 0; k < 6; ++k) std::memcpy(d + 8 * k, &ByteMasks[(set >> (8 * k)) & 0xFF], 8);
+        } else {
+#pragma GCC unroll 6
+            for (int k = 0; k < 6; ++k) {
+                uint64_t v;
+                std::memcpy(&v, d + 8 * k, 8);
+                v ^= ByteMasks[(blue >> (8 * k)) & 0xFF];
+                std::memcpy(d + 8 * k, &v, 8);
+            }
+        }
+    }
+#endif
+    for (; x <= c1; ++x) digitalPixel(in + size_t(x) * 3, out + size_t(x) * 3, digital, tint);
+}
+
+constexpr double Pi = 3.14159;   // the value the measuring aids use
+
+inline bool dark(uint32_t v) { return FrameHandler::IsDark(v); }
+inline bool leftStart(uint32_t v)
+{
+    const uint32_t r = v & 0xFF, b = (v >> 16) & 0xFF;
+    return r >= 171 && r <= 179 && b <= 1;
+}
+inline bool endPixel(uint32_t v)
+{
+    const uint32_t r = v & 0xFF, g = (v >> 8) & 0xFF, b = (v >> 16) & 0xFF;
+    return r >= 191 && g >= 201 && b >= 4;
+}
+
+void setIfInside(Frame &f, int x, int y, uint32_t v)
+{
+    if (f.contains(x, y)) f.setPixel(x, y, v);
+}
+
+// A cross-hair line pixel: inverted when the gauge is off zero, coloured when it reads 0.
+inline void crossPixel(Frame &out, int x, int y, bool zero, bool digital)
+{
+    if (zero) out.setPixel(x, y, digital ? PixelWhite : PixelRed);
+    else out.xorPixel(x, y, digital ? 0x8000 : 0xFFFF);
+}
+
+} // namespace
+
+bool CircleFromThreePoints(const std::array<int, 5> &x, const std::array<int, 5> &y, double &cx, double &cy, double &radius)
+{
+    const int64_t x1 = x[1], y1 = y[1], x2 = x[2], y2 = y[2], x3 = x[3], y3 = y[3];
+    const int64_t a1 = 2 * x1 - 2 * x2, b1 = 2 * y1 - 2 * y2, c1 = x2 * x2 + y2 * y2 - x1 * x1 - y1 * y1;
+    const int64_t a2 = 2 * (x2 - x3), b2 = 2 * y2 - 2 * y3, c2 = x3 * x3 + y3 * y3 - x2 * x2 - y2 * y2;
+    const int64_t det = a2 * b1 - a1 * b2;
+    if (det == 0) {
+        cx = cy = radius = 0;
+        return false;
+    }
+    cx = double(b2 * c1 - b1 * c2) / double(det);
+    cy = double(a1 * c2 - a2 * c1) / double(det);
+    radius = std::sqrt((x1 - cx) * (x1 - cx) + (y1 - cy) * (y1 - cy));
+    return true;
+}
+
+QString ValuePanelText(double value) { return forms::FormatFixed(value, 3, 2, forms::LocaleDecimalSeparator()); }
+
+void MeasuringOverlays::FrameStart(FrameContext &c)
+{
+    const FrameModes &m = c.Modes;
+    if (int(rowProfile_.size()) != c.H) {
+        rowProfile_.assign(size_t(std::max(c.H, 0)), -1);
+        rowProfileState_ = -1;
+    }
+    if (m.RowProfileResetRequested) {
+        std::fill(rowProfile_.begin(), rowProfile_.end(), -1);
+        rowProfileState_ = -1;
+    }
+    if (m.ProfileCaptureRequested) {
+        captureActive_ = true;
+        rowCounter_ = m.DxfStepY;
+        columnCounter_ = m.DxfStepX;
+        point_ = 1;
+        captured_.Columns.fill(-1);
+        captured_.Rows.fill(-1);
+    }
+}
+
+void MeasuringOverlays::RegionRow(FrameContext &c, int row)
+{
+    const FrameModes &m = c.Modes;
+    // Start of the row: the capture's row step.
+    bool sampled = false;
+    if (captureActive_) {
+        if (rowCounter_ == 0) rowCounter_ = m.DxfStepY;
+        --rowCounter_;
+        pointState_ = 0;
+        sampled = rowCounter_ == 0;
+    }
+    if (row == c.RowFirst && rowProfileState_ == -1 && m.CmdProfiloDown) rowProfileState_ = -2;
+
+    const bool digital = m.CmdDigitaleDown;
+    const bool tint = m.CapturePointSet && m.CmdCatturaDown;
+    const bool profiling = rowProfileState_ == -2 && m.CmdProfiloDown;
+    const int c0 = c.ColFirst, c1 = c.ColLast;
+    const uint8_t *in = c.In.row(row);
+    uint8_t *out = c.Out.row(row);
+
+    if (digital || tint) digitalRow(in, out, c0, c1, digital, tint);
+    int &first = rowProfile_[size_t(row)];
+    if (profiling && first == -1) {
+        for (int x = c0; x <= c1; ++x)
+            if (dark(c.In.pixel(x, row))) {
+                first = x;
+                break;
+            }
+    }
+    if (rowProfileState_ == 0 && m.CmdProfiloDown && first >= c0 && first <= c1) c.Out.setPixel(first, row, PixelMagenta);
+
+    if (!sampled) {
+        // The column counter runs on through rows that are not sampled only while examined
+        // rows pass it; rows that are not sampled leave it alone.
+        return;
+    }
+    const bool right = m.RightSide();
+    for (int x = c0; x <= c1; ++x) {
+        if (--columnCounter_ != 0) continue;
+        columnCounter_ = m.DxfStepX;
+        const uint32_t v = c.In.pixel(x, row);
+        auto store = [&] {
+            if (point_ <= ProfilePointCount) {
+                captured_.Columns[size_t(point_ - 1)] = x;
+                captured_.Rows[size_t(point_ - 1)] = row;
+                ++point_;
+            }
+        };
+        if (right) {
+            if (FrameHandler::IsTip(v) && pointState_ == 0) {
+                store();
+                pointState_ = 1;
+            }
+        } else if (leftStart(v) && pointState_ == 0) {
+            if (x >= c.Q + 4) store();
+            pointState_ = 1;
+        }
+        if (endPixel(v) && pointState_ == 1) {
+            store();
+            pointState_ = 2;
+        }
+    }
+}
+
+void MeasuringOverlays::ScanEnd(FrameContext &c)
+{
+    if (c.Modes.CmdProfiloDown && rowProfileState_ == -2) rowProfileState_ = 0;
+}
+
+void MeasuringOverlays::AngleTemplate(FrameContext &c)
+{
+    if (!c.Modes.AngleTemplateOn) return;
+    const double t = std::tan(c.Modes.AngleTemplateDeg * Pi / 180.0);
+    const double cx = c.W / 2.0, cy = c.H / 2.0;
+    for (int i = 0; i < c.W; ++i) {
+        const double y = (i - cx) * t + cy;
+        if (!(0 < y && y < c.H - 1)) continue;
+        const int row = int(std::floor(y));
+        c.Out.setPixel(i, row, PixelMagenta);
+        c.Out.setPixel(i, c.H - 1 - row, PixelMagenta);
+    }
+}
+
+void MeasuringOverlays::Circle(FrameContext &c)
+{
+    const FrameModes &m = c.Modes;
+    if (!m.CircleTemplateOn && m.CircleClickState != 4) return;
+    double cx, cy, r;
+    if (m.CircleClickState == 4) {
+        CircleFromThreePoints(m.PointPixelX, m.PointPixelY, cx, cy, r);
+        c.Results.CircleTemplateRadiusPx = r;
+        c.Results.ValoreM3.Caption = QStringLiteral("R ") + ValuePanelText(r * m.MmPerPixelL);
+        c.Results.ValoreM3.Visible = true;
+    } else {
+        cx = c.W / 2.0;
+        cy = c.H / 2.0;
+        r = m.CircleTemplateRadiusPx;
+    }
+    for (int i = 0; i < c.W; ++i) {
+        const double d = i - cx;
+        if (!(std::abs(d) <= r)) continue;
+        const double h = std::sqrt(r * r - d * d);
+        if (!(0 < h && h < c.H - 1)) continue;
+        const double k = std::floor(h);
+        if (k + cy < c.H) setIfInside(c.Out, i, int(std::trunc(k + cy)), PixelMagenta);
+        if (k < cy) setIfInside(c.Out, i, int(std::trunc(cy - k)), PixelMagenta);
+    }
+}
+
+void MeasuringOverlays::CrossHair(FrameContext &c)
+{
+    const bool digital = c.Modes.CmdDigitaleDown;
+    const int col = c.W / 2, row = c.H / 2;
+    for (int y = 0; y < c.H; ++y) crossPixel(c.Out, col, y, c.LastDistanzaR == 0, digital);
+    for (int x = 0; x < c.W; ++x) crossPixel(c.Out, x, row, c.LastDistanzaL == 0, digital);
+}
+
+void MeasuringOverlays::EdgeLines(FrameContext &c)
+{
+    if (c.Q + 1 < c.EdgeColumn && c.EdgeColumn < c.W - c.Q - 1)
+        for (int y = 0; y < c.H; ++y) c.Out.setPixel(c.EdgeColumn, y, PixelGreen);
+    if (c.P + 1 < c.EdgeRow && c.EdgeRow < c.H - c.P - 1 && !c.Modes.CmdEccentricoDown)
+        for (int x = 0; x < c.W; ++x) c.Out.setPixel(x, c.EdgeRow, PixelGreen);
+}
+
+void MeasuringOverlays::TangentLines(FrameContext &c)
+{
+    const FrameModes &m = c.Modes;
+    const auto &px = m.PointPixelX, &py = m.PointPixelY;
+    // One line from points a and b; `spread` rows either side of it.
+    auto line = [&](int a, int b, int spread, ValuePanelResult &panel) {
+        if (px[size_t(b)] == -1 || px[size_t(b)] == px[size_t(a)]) return;
+        const double slope = double(py[size_t(b)] - py[size_t(a)]) / double(px[size_t(b)] - px[size_t(a)]);
+        panel.Caption = QStringLiteral("@ ") + ValuePanelText(std::atan(slope) * 180.0 / Pi);
+        panel.Visible = true;
+        if (c.Empty) return;
+        for (int i = c.ColFirst; i <= c.ColLast; ++i) {
+            const double v = std::trunc(i * slope - slope * px[size_t(a)] + py[size_t(a)]);
+            if (!(v >= c.RowFirst - spread && v <= c.RowLast + spread)) continue;
+            const int y = int(v);
+            for (int row = std::max(y - spread, c.RowFirst); row <= std::min(y + spread, c.RowLast); ++row)
+                c.Out.setPixel(i, row, PixelRed);
+        }
+    };
+    if (m.TangentClickState > 2) line(1, 2, 0, c.Results.ValoreM1);
+    if (m.TangentClickState > 4) line(3, 4, 1, c.Results.ValoreM2);
+}
+
+void MeasuringOverlays::PointCrosses(FrameContext &c)
+{
+    const FrameModes &m = c.Modes;
+    int n = 0;
+    if (m.CircleClickState > 1) n = 3;
+    else if (m.TangentClickState > 1) n = 4;
+    else if (m.DistancePictureMode) n = 3;
+    for (int k = 1; k <= n; ++k) {
+        const int x = m.PointPixelX[size_t(k)], y = m.PointPixelY[size_t(k)];
+        if (x <= 0 || y <= 0) continue;
+        for (int d = -6; d <= 6; ++d) {
+            if (c.Out.contains(x + d, y)) c.Out.xorPixel(x + d, y, 0xFFFFFF);
+            if (c.Out.contains(x, y + d)) c.Out.xorPixel(x, y + d, 0xFFFFFF);
+        }
+    }
+}
+
+void MeasuringOverlays::OuterColumnLine(FrameContext &c)
+{
+    if (c.OuterColumn < 0 || c.OuterColumn >= c.W) return;
+    for (int y = 0; y < c.H; ++y) c.Out.setPixel(c.OuterColumn, y, PixelMagenta);
+}
+
+void MeasuringOverlays::FrameEnd(FrameContext &c)
+{
+    if (!captureActive_) return;
+    c.Results.ProfileCapture = captured_;
+    captureActive_ = false;
+}
+
+void CopyZoomBlock(const Frame &in, Frame &out)
+{
+    const int cx = in.width() / 2, cy = in.height() / 2;
+    for (int j = 0; j <= 80; ++j)
+        for (int i = 0; i <= 80; ++i) {
+            const int sx = cx + i - 40, sy = cy + j - 40;
+            if (in.contains(sx, sy) && out.contains(i, j)) out.setPixel(i, j, in.pixel(sx, sy));
+        }
+}
