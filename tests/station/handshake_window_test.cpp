@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -161,4 +162,26 @@ TEST_F(MainWindowOnLine, ProgramEndsByItselfWhenThePresetIsOff)
     const std::vector<QByteArray> wire{"lLSW\r", "LSW\r", "SB2\r", "LSW\r", "PON\r"};
     EXPECT_FALSE(sim.waitForCommands(wire.size() + 1, 200));
     EXPECT_EQ(sim.commands(), wire);
+}
+
+TEST_F(MainWindowOnLine, DoubleClickAfterThePortFallBackEnablesTheStation)
+{
+    peers::PortTableFile none{{}};   // COM1 is gone: start-up falls back to DEMO
+    TFormMain f;
+    ASSERT_EQ(f.VisMacchina->caption(), "DEMO");
+    f.show();
+    EXPECT_FALSE(f.ListaTabella->isEnabled());
+    EXPECT_TRUE(f.RtCk->enabled());   // offline: the poll runs and does nothing
+    EXPECT_FALSE(Variabili.AxisDReferenced);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QCoreApplication::sendEvent(f.VisMacchina, &dbl);
+    EXPECT_TRUE(Variabili.AxisDReferenced && Variabili.AxisLReferenced);
+    EXPECT_TRUE(f.ListaTabella->isEnabled());
+    EXPECT_TRUE(f.CmdHome->isEnabled());
+    EXPECT_FALSE(f.QuotaX->isHidden());
+    EXPECT_EQ(f.VisMacchina->caption(), "M45");
+    EXPECT_TRUE(f.TimerLuce->enabled());
+    EXPECT_TRUE(sim.received().isEmpty());
+    f.CloseWithoutQuery();
 }
