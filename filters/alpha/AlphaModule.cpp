@@ -9,15 +9,6 @@ using namespace dshow;
 
 namespace {
 
-// The filter and its General page come with the filter itself; until then the factory
-// refuses to make them.
-CUnknown *CreatePending(IUnknown *, HRESULT *phr)
-{
-    if (phr)
-        *phr = E_NOTIMPL;
-    return nullptr;
-}
-
 const AMOVIESETUP_FILTER sudAlphaFilter = {&CLSID_AlphaFilter, u"Vidmara Alpha Filter", MERIT_DO_NOT_USE, 2,
                                            sudTransformPins};
 
@@ -26,8 +17,8 @@ const AMOVIESETUP_FILTER sudAlphaFilter = {&CLSID_AlphaFilter, u"Vidmara Alpha F
 const LibraryIdentity g_LibraryIdentity = {u"alpha.dll", 101, 1007, 1006};
 
 const CFactoryTemplate g_Templates[] = {
-    {u"Alpha Filter", &CLSID_AlphaFilter, CreatePending, nullptr, &sudAlphaFilter},
-    {u"Alpha Filter General Properties", &CLSID_AlphaFilterGeneralPage, CreatePending, nullptr, nullptr},
+    {u"Alpha Filter", &CLSID_AlphaFilter, CreateNotImplemented, nullptr, &sudAlphaFilter},
+    {u"Alpha Filter General Properties", &CLSID_AlphaFilterGeneralPage, CreateNotImplemented, nullptr, nullptr},
     {u"Alpha Filter About Properties", &CLSID_AlphaFilterAboutPage, CAboutPropertyPage::CreateInstance, nullptr, nullptr},
 };
 const int g_cTemplates = sizeof(g_Templates) / sizeof(g_Templates[0]);

@@ -26,5 +26,14 @@ inline const dshow::AMOVIESETUP_PIN sudSourcePins[] = {
     {u"Output", FALSE, TRUE, FALSE, FALSE, &com::CLSID_NULL, nullptr, 1, &sudVideoPinType},
 };
 
+// Creation routine of a class whose code is not part of this build of the library: the
+// class is registered, but the factory gives E_NOTIMPL and no object.
+inline dshow::CUnknown *CreateNotImplemented(dshow::IUnknown *, dshow::HRESULT *phr)
+{
+    if (phr)
+        *phr = dshow::E_NOTIMPL;
+    return nullptr;
+}
+
 // DllRegisterServer, DllUnregisterServer, DllGetClassObject, DllCanUnloadNow and DllMain.
 #define DEFINE_FILTER_LIBRARY_EXPORTS() DSHOW_DEFINE_SERVER_EXPORTS(g_Templates, g_cTemplates)

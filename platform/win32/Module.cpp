@@ -146,13 +146,17 @@ HMODULE LoadLibraryExW(LPCWSTR path, HANDLE, DWORD flags)
             handle = img.handle;
     if (!handle)
         handle = reinterpret_cast<HMODULE>(map->l_addr);
-    std::lock_guard<std::mutex> guard(g_lock);
-    Loaded &entry = g_loaded[handle];
-    if (entry.dl)
+    bool known = false;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        Loaded &entry = g_loaded[handle];
+        known = entry.dl != nullptr;
+        if (!known)
+            entry.dl = dl;
+        ++entry.count;
+    }
+    if (known)
         dlclose(dl); // the loader counts once per handle we keep
-    else
-        entry.dl = dl;
-    ++entry.count;
     return handle;
 }
 
@@ -160,7 +164,10 @@ HMODULE LoadLibraryW(LPCWSTR path) { return LoadLibraryExW(path, nullptr, 0); }
 
 BOOL FreeLibrary(HMODULE module)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    // The library is closed outside the lock: its static objects may free libraries of
+    // their own while it unloads.
+    void *unload = nullptr;
+    std::unique_lock<std::mutex> guard(g_lock);
     if (IsDataFileHandle(module)) {
         auto it = g_dataFiles.find(AsDataFile(module));
         if (it == g_dataFiles.end()) {
@@ -177,9 +184,12 @@ BOOL FreeLibrary(HMODULE module)
         return FALSE;
     }
     if (--it->second.count == 0) {
-        dlclose(it->second.dl);
+        unload = it->second.dl;
         g_loaded.erase(it);
     }
+    guard.unlock();
+    if (unload)
+        dlclose(unload);
     return TRUE;
 }
 

@@ -1,0 +1,405 @@
+// The filter libraries as a host meets them: loaded by path, used through their five
+// exports, registered into a registry of their own; and the About page of each library,
+// created through the class factory and shown in the property frame.
+#include "com/Guid.h"
+#include "com/Registry.h"
+#include "com/Server.h"
+#include "com/TaskMem.h"
+#include "win32/Dialog.h"
+#include "win32/Module.h"
+#include "win32/PropertyFrame.h"
+#include "win32/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace com;
+namespace fs = std::filesystem;
+
+namespace {
+
+void EnsureApp()
+{
+    static int argc = 1;
+    static char name[] = "filter_library_test";
+    static char *argv[] = {name, nullptr};
+    if (!qApp)
+        new QApplication(argc, argv);
+}
+
+const char *const kFilterCategory = "{083863F1-70DE-11D0-BD40-00A0C911CE86}";
+const char *const kVideo = "{73646976-0000-0010-8000-00AA00389B71}";
+const char *const kNull = "{00000000-0000-0000-0000-000000000000}";
+
+struct Template {
+    const char *clsid;
+    const char *name;
+};
+
+struct LibraryCase {
+    std::string path;
+    std::vector<Template> templates;
+    const char *filterClsid;
+    const char *filterName;
+    std::vector<const char *> pins; // "Input" and/or "Output"
+};
+
+std::vector<LibraryCase> Libraries()
+{
+    std::vector<LibraryCase> libs;
+#ifdef TEXTCONTRAST_LIBRARY
+    libs.push_back({TEXTCONTRAST_LIBRARY,
+                    {{"{691B3F04-C25E-4082-B936-7ECB856C79F9}", "Letrano"},
+                     {"{24EC3750-0FB7-40F5-996E-852C66653A4F}", "Letrano General Properties"},
+                     {"{FF7CA82C-B9E5-475B-BF64-CF8D0F330602}", "Letrano Algorithm Properties"},
+                     {"{DB1CE7E2-5E6D-4704-B072-74F170D95698}", "Letrano Debug Properties"},
+                     {"{AC252BD1-F405-48B2-9C8D-454FAA10A7CD}", "Letrano About Properties"}},
+                    "{691B3F04-C25E-4082-B936-7ECB856C79F9}",
+                    "Vidmara Letrano Filter",
+                    {"Input", "Output"}});
+#endif
+#ifdef STILLSOURCE_LIBRARY
+    libs.push_back({STILLSOURCE_LIBRARY,
+                    {{"{A4D3CC37-FDDD-4FCF-812A-EF04BDE18EB5}", "Still Source Filter"},
+                     {"{79220D50-EA7F-4B5A-97FF-756D45DCC8F4}", "Still Source Filter General Properties"},
+                     {"{12FD4B2D-BCBC-48D4-BA8F-64C344C7B2E5}", "Still Source Filter About Properties"}},
+                    "{A4D3CC37-FDDD-4FCF-812A-EF04BDE18EB5}",
+                    "Vidmara Still Source",
+                    {"Output"}});
+#endif
+#ifdef ALPHA_LIBRARY
+    libs.push_back({ALPHA_LIBRARY,
+                    {{"{1A2721AA-19C5-4716-AD4F-5798C71F8D4A}", "Alpha Filter"},
+                     {"{68D1E079-D4C4-4859-B5EC-2EB08FDCE104}", "Alpha Filter General Properties"},
+                     {"{42D4B869-82C4-4DCD-A08D-05C9B2A47C92}", "Alpha Filter About Properties"}},
+                    "{1A2721AA-19C5-4716-AD4F-5798C71F8D4A}",
+                    "Vidmara Alpha Filter",
+                    {"Input", "Output"}});
+#endif
+#ifdef ROTATE_LIBRARY
+    libs.push_back({ROTATE_LIBRARY,
+                    {{"{33AB46D7-240F-444B-86A3-435FA386894C}", "Rotate Filter"}},
+                    "{33AB46D7-240F-444B-86A3-435FA386894C}",
+                    "Vidmara Rotate Filter",
+                    {"Input", "Output"}});
+#endif
+    return libs;
+}
+
+// Every key and value under a key: "key" for a key, "key|name" for a value
+// ("dword:n" or the text).
+using Dump = std::map<std::string, std::string>;
+
+void DumpKey(const std::string &key, Dump &out)
+{
+    out[key] = "";
+    for (const std::string &name : Registry::ValueNames(key)) {
+        if (auto d = Registry::GetDword(key, name))
+            out[key + "|" + name] = "dword:" + std::to_string(*d);
+        else
+            out[key + "|" + name] = Registry::GetString(key, name).value_or("?");
+    }
+    for (const std::string &sub : Registry::SubKeys(key))
+        DumpKey(key + "\\" + sub, out);
+}
+
+Dump DumpAll()
+{
+    Dump d;
+    if (Registry::KeyExists("CLSID"))
+        DumpKey("CLSID", d);
+    return d;
+}
+
+// What registering a library must leave in an empty registry, and nothing else.
+Dump Expected(const LibraryCase &lib)
+{
+    Dump d;
+    d["CLSID"] = "";
+    for (const Template &t : lib.templates) {
+        const std::string key = std::string("CLSID\\") + t.clsid;
+        d[key] = "";
+        d[key + "|"] = t.name;
+        d[key + "\\InprocServer32"] = "";
+        d[key + "\\InprocServer32|"] = lib.path;
+        d[key + "\\InprocServer32|ThreadingModel"] = "Both";
+    }
+    const std::string category = std::string("CLSID\\") + kFilterCategory;
+    const std::string filter = category + "\\Instance\\" + lib.filterClsid;
+    d[category] = "";
+    d[category + "\\Instance"] = "";
+    d[filter] = "";
+    d[filter + "|FriendlyName"] = lib.filterName;
+    d[filter + "|CLSID"] = lib.filterClsid;
+    d[filter + "|Merit"] = "dword:" + std::to_string(0x200000);
+    d[filter + "\\Pins"] = "";
+    for (const char *name : lib.pins) {
+        const std::string pin = filter + "\\Pins\\" + name;
+        d[pin] = "";
+        d[pin + "|IsOutput"] = std::string("dword:") + (std::string(name) == "Output" ? "1" : "0");
+        d[pin + "|IsRendered"] = "dword:0";
+        d[pin + "|AllowedZero"] = "dword:0";
+        d[pin + "|AllowedMany"] = "dword:0";
+        d[pin + "|ConnectsToFilter"] = kNull;
+        d[pin + "|ConnectsToPin"] = "";
+        d[pin + "\\Types"] = "";
+        d[pin + "\\Types\\0"] = "";
+        d[pin + "\\Types\\0|MajorType"] = kVideo;
+        d[pin + "\\Types\\0|SubType"] = kNull;
+    }
+    return d;
+}
+
+// A registry file of the test's own.
+class TempRegistry : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("filter_library_" + std::to_string(getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        if (const char *old = std::getenv("STATION_REGISTRY"))
+            m_oldRegistry = old;
+        setenv("STATION_REGISTRY", (m_dir / "registry.txt").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (m_oldRegistry)
+            setenv("STATION_REGISTRY", m_oldRegistry->c_str(), 1);
+        else
+            unsetenv("STATION_REGISTRY");
+        unsetenv("STATION_SYSTEM_DIR");
+        fs::remove_all(m_dir);
+    }
+    fs::path m_dir;
+    std::optional<std::string> m_oldRegistry;
+};
+
+GUID Clsid(const char *text)
+{
+    auto g = ParseGuid(text);
+    EXPECT_TRUE(g.has_value()) << text;
+    return g.value_or(GUID_NULL);
+}
+
+// The registry code inside a library keeps a per-thread error text, which holds the library
+// in memory until its thread ends. Calls into a library's registration run on a thread of
+// their own so that the library unloads when it is closed, and a later case finds its own
+// file under the same name.
+template <class Fn> auto OnOwnThread(Fn fn)
+{
+    decltype(fn()) result{};
+    std::thread([&] { result = fn(); }).join();
+    return result;
+}
+
+template <class Fn> Fn Export(void *lib, const char *name)
+{
+    return reinterpret_cast<Fn>(::dlsym(lib, name));
+}
+
+TEST_F(TempRegistry, EachLibraryRegistersItsClassesAndFilterThroughItsExports)
+{
+    const auto libs = Libraries();
+    ASSERT_FALSE(libs.empty());
+    for (const LibraryCase &lib : libs) {
+        SCOPED_TRACE(lib.path);
+        void *h = ::dlopen(lib.path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(nullptr, h) << ::dlerror();
+        auto dllMain = Export<DllMainFn>(h, "DllMain");
+        auto registerServer = Export<DllRegisterServerFn>(h, "DllRegisterServer");
+        auto unregisterServer = Export<DllUnregisterServerFn>(h, "DllUnregisterServer");
+        auto getClassObject = Export<DllGetClassObjectFn>(h, "DllGetClassObject");
+        auto canUnloadNow = Export<DllCanUnloadNowFn>(h, "DllCanUnloadNow");
+        ASSERT_TRUE(dllMain && registerServer && unregisterServer && getClassObject && canUnloadNow);
+        // Nothing but the five routines is exported, not even the template table.
+        EXPECT_EQ(nullptr, ::dlsym(h, "g_Templates"));
+        EXPECT_TRUE(dllMain(h, DLL_PROCESS_ATTACH, nullptr));
+
+        ASSERT_EQ(S_OK, OnOwnThread(registerServer));
+        EXPECT_EQ(Expected(lib), DumpAll());
+        // Registering again changes nothing.
+        ASSERT_EQ(S_OK, OnOwnThread(registerServer));
+        EXPECT_EQ(Expected(lib), DumpAll());
+
+        for (const Template &t : lib.templates) {
+            IClassFactory *factory = nullptr;
+            EXPECT_EQ(S_OK, getClassObject(Clsid(t.clsid), IID_IClassFactory, reinterpret_cast<void **>(&factory)))
+                << t.name;
+            if (factory) {
+                EXPECT_EQ(S_FALSE, canUnloadNow());
+                factory->Release();
+            }
+        }
+        void *unknown = reinterpret_cast<void *>(1);
+        EXPECT_EQ(CLASS_E_CLASSNOTAVAILABLE,
+                  getClassObject(MakeGuid("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}"), IID_IClassFactory, &unknown));
+        EXPECT_EQ(nullptr, unknown);
+        EXPECT_EQ(S_OK, canUnloadNow());
+
+        ASSERT_EQ(S_OK, OnOwnThread(unregisterServer));
+        // Only the empty filter category is left, as the system's own mapper leaves it.
+        const std::string category = std::string("CLSID\\") + kFilterCategory;
+        const Dump left = {{"CLSID", ""}, {category, ""}, {category + "\\Instance", ""}};
+        EXPECT_EQ(left, DumpAll());
+
+        EXPECT_TRUE(dllMain(h, DLL_PROCESS_DETACH, nullptr));
+        ::dlclose(h);
+        EXPECT_EQ(nullptr, ::dlopen(lib.path.c_str(), RTLD_NOW | RTLD_NOLOAD)) << "still loaded";
+        Registry::DeleteKey("CLSID");
+    }
+}
+
+// An object with pages, counting its references, as a filter offers them.
+class PagesObject final : public win32::ISpecifyPropertyPages {
+public:
+    explicit PagesObject(std::vector<CLSID> pages) : m_pages(std::move(pages)) {}
+    HRESULT QueryInterface(REFIID riid, void **ppv) override
+    {
+        if (riid == IID_IUnknown || riid == win32::IID_ISpecifyPropertyPages) {
+            *ppv = static_cast<win32::ISpecifyPropertyPages *>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ULONG(++m_ref); }
+    ULONG Release() override { return ULONG(--m_ref); }
+    HRESULT GetPages(win32::CAUUID *pPages) override
+    {
+        pPages->cElems = ULONG(m_pages.size());
+        pPages->pElems = static_cast<GUID *>(CoTaskMemAlloc(sizeof(GUID) * m_pages.size()));
+        std::copy(m_pages.begin(), m_pages.end(), pPages->pElems);
+        return S_OK;
+    }
+    long Refs() const { return m_ref; }
+
+private:
+    std::vector<CLSID> m_pages;
+    std::atomic<long> m_ref{1};
+};
+
+struct AboutCase {
+    const char *name;
+    std::string library;   // registered under the About page's class
+    std::string systemDir; // STATION_SYSTEM_DIR, empty for the build's own
+    const char *page;      // class identifier of the About page
+    int idcVersion, idcCopyright;
+    const char16_t *version;
+    const char16_t *copyright;
+};
+
+std::u16string ItemText(win32::HWND dlg, int id)
+{
+    win32::WCHAR text[256] = {};
+    win32::GetDlgItemTextW(dlg, id, text, 256);
+    return text;
+}
+
+class AboutPage : public TempRegistry {
+protected:
+
+    // Registers the library, shows its About page for an object that names it, and reads the
+    // two texts; the frame is closed and the library unloaded again.
+    void Show(const AboutCase &c, std::u16string &version, std::u16string &copyright)
+    {
+        EnsureApp();
+        if (c.systemDir.empty())
+            unsetenv("STATION_SYSTEM_DIR");
+        else
+            setenv("STATION_SYSTEM_DIR", c.systemDir.c_str(), 1);
+        ASSERT_EQ(S_OK, OnOwnThread([&] { return RegisterServer(c.library); }));
+
+        PagesObject object({Clsid(c.page)});
+        std::vector<CLSID> pages;
+        ASSERT_EQ(S_OK, win32::GetObjectPages(&object, pages));
+        {
+            win32::PropertyFrame frame(u"Filter", {&object}, pages);
+            ASSERT_EQ(S_OK, frame.Open());
+            ASSERT_EQ(1, frame.PageCount());
+            EXPECT_EQ(std::u16string(u"About..."), frame.PageTitle(0));
+            win32::HWND dlg = frame.ActivePageWindow();
+            ASSERT_NE(nullptr, dlg);
+            version = ItemText(dlg, c.idcVersion);
+            copyright = ItemText(dlg, c.idcCopyright);
+            EXPECT_FALSE(frame.IsApplyEnabled()); // the page is never dirty
+            frame.Cancel();
+            EXPECT_FALSE(frame.IsOpen());
+        }
+        EXPECT_EQ(1, object.Refs()); // the frame and the page hold no reference after closing
+
+        ASSERT_EQ(S_OK, OnOwnThread([&] { return UnregisterServer(c.library); }));
+        CoFreeUnusedLibraries();
+        ASSERT_FALSE(IsServerLoaded(c.library));
+        ASSERT_EQ(nullptr, win32::GetModuleHandleW(win32::FromUtf8(fs::path(c.library).filename().string()).c_str()));
+    }
+};
+
+TEST_F(AboutPage, VersionAndCopyrightTexts)
+{
+    const std::string about = ABOUT_DIR;
+    const char *alphaPage = "{42D4B869-82C4-4DCD-A08D-05C9B2A47C92}";
+    std::vector<AboutCase> cases;
+#ifdef ALPHA_LIBRARY
+    // A renamed copy is not found by the name the library looks for.
+    const fs::path renamed = m_dir / "alpha_copy.dll";
+    fs::copy_file(ALPHA_LIBRARY, renamed);
+    cases.insert(cases.end(), {
+        {"shipped", ALPHA_LIBRARY, "", alphaPage, 1007, 1006, u"Version 1.0 (Build 23)", u"Copyright (C) Vidmara."},
+        {"two sentences", about + "/twostops/alpha.dll", "", alphaPage, 1007, 1006, u"Version 1.0 (Build 23)",
+         u"Part one."},
+        {"no full stop", about + "/nostop/alpha.dll", "", alphaPage, 1007, 1006, u"Version 1.0 (Build 23)",
+         u"No stop here"},
+        {"starts with a stop", about + "/leadingstop/alpha.dll", "", alphaPage, 1007, 1006, u"Version 1.0 (Build 23)",
+         u"."},
+        {"no version block", about + "/noversion/alpha.dll", "", alphaPage, 1007, 1006, u"Version 0.0 (Build 0)",
+         u"<copyright>"},
+        {"renamed file", renamed.string(), "", alphaPage, 1007, 1006, u"Version 0.0 (Build 0)", u"<copyright>"},
+        {"pre-release under WOW64", about + "/beta/alpha.dll", about + "/system_wow64", alphaPage, 1007, 1006,
+         u"Version 1.0 (Build 23) [BETA], 32-bit.", u"Copyright (C) Vidmara."},
+        {"pre-release", about + "/beta/alpha.dll", "", alphaPage, 1007, 1006, u"Version 1.0 (Build 23) [BETA]",
+         u"Copyright (C) Vidmara."},
+        {"under WOW64", ALPHA_LIBRARY, about + "/system_wow64", alphaPage, 1007, 1006,
+         u"Version 1.0 (Build 23), 32-bit.", u"Copyright (C) Vidmara."},
+        {"no IsWow64Process", ALPHA_LIBRARY, about + "/system_noentry", alphaPage, 1007, 1006,
+         u"Version 1.0 (Build 23)", u"Copyright (C) Vidmara."},
+        {"no 32-bit string", about + "/no32bit/alpha.dll", about + "/system_wow64", alphaPage, 1007, 1006,
+         u"Version 1.0 (Build 23), .", u"Copyright (C) Vidmara."},
+    });
+#endif
+#ifdef TEXTCONTRAST_LIBRARY
+    cases.push_back({"Letrano", TEXTCONTRAST_LIBRARY, "", "{AC252BD1-F405-48B2-9C8D-454FAA10A7CD}", 1011, 1012,
+                     u"Version 1.0 (Build 40)", u"Copyright (C) Vidmara."});
+    cases.push_back({"Letrano under WOW64", TEXTCONTRAST_LIBRARY, about + "/system_wow64",
+                     "{AC252BD1-F405-48B2-9C8D-454FAA10A7CD}", 1011, 1012, u"Version 1.0 (Build 40), 32-bit.",
+                     u"Copyright (C) Vidmara."});
+#endif
+#ifdef STILLSOURCE_LIBRARY
+    cases.push_back({"Fermaro", STILLSOURCE_LIBRARY, "", "{12FD4B2D-BCBC-48D4-BA8F-64C344C7B2E5}", 1007, 1006,
+                     u"Version 1.0 (Build 6)", u"Copyright (C) Vidmara."});
+#endif
+    ASSERT_FALSE(cases.empty());
+    for (const AboutCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::u16string version, copyright;
+        Show(c, version, copyright);
+        EXPECT_EQ(std::u16string(c.version), version);
+        EXPECT_EQ(std::u16string(c.copyright), copyright);
+    }
+}
+
+} // namespace
