@@ -181,7 +181,10 @@ TEST(Pins, InputsReconnectWhileFramesFlow)
     auto fa = solidFrame(2, 2, 0xA), fb = solidFrame(2, 2, 0xB);
     std::thread ta([&] { while (!stop) a.send(fa); });
     std::thread tb([&] { while (!stop) b.send(fb); });
-    for (int i = 0; i < 2000; ++i) {
+    // At least 2000 changes, and on until frames got through (the senders may start late on
+    // a busy machine).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (int i = 0; i < 2000 || (c.count() == 0 && std::chrono::steady_clock::now() < deadline); ++i) {
         c.input.connect(i % 2 ? a : b);
         if (i % 3 == 0) c.input.disconnect();
     }
