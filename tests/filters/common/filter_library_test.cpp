@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QTabWidget>
 
 #include <dlfcn.h>
 
@@ -401,5 +403,53 @@ TEST_F(AboutPage, VersionAndCopyrightTexts)
         EXPECT_EQ(std::u16string(c.copyright), copyright);
     }
 }
+
+
+#if defined(ALPHA_LIBRARY) && defined(STILLSOURCE_LIBRARY)
+TEST_F(AboutPage, FrameShowsOnePageAtATimeAndLetsGoOfAllOnClose)
+{
+    EnsureApp();
+    const std::string libs[] = {ALPHA_LIBRARY, STILLSOURCE_LIBRARY};
+    for (const auto &lib : libs)
+        ASSERT_EQ(S_OK, OnOwnThread([&] { return RegisterServer(lib); }));
+    PagesObject object({Clsid("{42D4B869-82C4-4DCD-A08D-05C9B2A47C92}"), Clsid("{12FD4B2D-BCBC-48D4-BA8F-64C344C7B2E5}")});
+    std::vector<CLSID> pages;
+    ASSERT_EQ(S_OK, win32::GetObjectPages(&object, pages));
+    for (bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        win32::PropertyFrame frame(u"Filter", {&object}, pages);
+        ASSERT_EQ(S_OK, frame.Open());
+        ASSERT_EQ(2, frame.PageCount());
+        EXPECT_EQ(0, frame.CurrentPage());
+        win32::HWND first = frame.ActivePageWindow();
+        ASSERT_NE(nullptr, first);
+        EXPECT_EQ(std::u16string(u"Version 1.0 (Build 23)"), ItemText(first, 1007));
+
+        ASSERT_EQ(S_OK, frame.SelectPage(1));
+        EXPECT_EQ(1, frame.CurrentPage());
+        // The page left was deactivated: its dialog is gone from its tab.
+        auto *tabs = frame.Dialog()->findChild<QTabWidget *>();
+        ASSERT_NE(nullptr, tabs);
+        EXPECT_TRUE(tabs->widget(0)->findChildren<QWidget *>().isEmpty());
+        EXPECT_FALSE(tabs->widget(1)->findChildren<QWidget *>().isEmpty());
+        win32::HWND second = frame.ActivePageWindow();
+        ASSERT_NE(nullptr, second);
+        EXPECT_EQ(std::u16string(u"Version 1.0 (Build 6)"), ItemText(second, 1007));
+        EXPECT_EQ(std::u16string(u"About..."), frame.PageTitle(1));
+
+        if (ok)
+            frame.Ok();
+        else
+            frame.Cancel();
+        EXPECT_FALSE(frame.IsOpen());
+        EXPECT_EQ(1, object.Refs());
+    }
+    for (const auto &lib : libs)
+        ASSERT_EQ(S_OK, OnOwnThread([&] { return UnregisterServer(lib); }));
+    CoFreeUnusedLibraries();
+    for (const auto &lib : libs)
+        EXPECT_FALSE(IsServerLoaded(lib));
+}
+#endif
 
 } // namespace
