@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <sqlite3.h>
 
 namespace dataset {
@@ -63,9 +64,9 @@ Value columnValue(sqlite3_stmt *s, int i)
     case SQLITE_FLOAT: return sqlite3_column_double(s, i);
     case SQLITE_NULL: return std::monostate{};
     case SQLITE_TEXT: {
-        const void *t = sqlite3_column_text16(s, i);
-        const int bytes = sqlite3_column_bytes16(s, i);
-        return QString(reinterpret_cast<const QChar *>(t), bytes / 2);
+        // The file's own UTF-8, converted once here.
+        const char *t = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
+        return QString::fromUtf8(t, sqlite3_column_bytes(s, i));
     }
     default: {   // a blob: its bytes as text
         const char *b = static_cast<const char *>(sqlite3_column_blob(s, i));
@@ -186,7 +187,7 @@ bool Connection::Open()
     };
     if (file.isEmpty()) return failed(QStringLiteral("no file named in the connection string"));
     const QByteArray path = file.toUtf8();
-    if (sqlite3_open_v2(path.constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(path.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         return failed(db_ ? errorText(db_) : QStringLiteral("out of memory"));
     sqlite3_extended_result_codes(db_, 1);
     // Reading the schema tells a database from any other file.
@@ -489,9 +490,61 @@ bool Table::less(const Row &a, const Row &b) const
     return a.rowid < b.rowid;
 }
 
+namespace {
+
+// A sort field's value as the sort reads it: texts with their first eight characters packed so
+// that comparing the numbers compares those characters, the value itself for the rest.
+struct SortValue {
+    const Value *value;
+    quint64 head[2] = {0, 0};
+    qsizetype size = -1;   // texts only
+
+    explicit SortValue(const Value &v) : value(&v)
+    {
+        const auto *s = std::get_if<QString>(&v);
+        if (!s) return;
+        size = s->size();
+        const ushort *u = s->utf16();
+        for (qsizetype i = 0; i < std::min<qsizetype>(size, 8); ++i)
+            head[i / 4] |= quint64(u[i]) << (16 * (3 - i % 4));
+    }
+};
+
+int compareSortValues(const SortValue &a, const SortValue &b)
+{
+    if (a.size >= 0 && b.size >= 0) {
+        for (int i = 0; i < 2; ++i)
+            if (a.head[i] != b.head[i]) return a.head[i] < b.head[i] ? -1 : 1;
+        // Equal first characters: texts of at most eight are told apart by their length.
+        if (a.size <= 8 && b.size <= 8) return a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
+    }
+    return compareValues(*a.value, *b.value);
+}
+
+} // namespace
+
 void Table::applySort()
 {
-    std::sort(rows_.begin(), rows_.end(), [this](const Row &a, const Row &b) { return less(a, b); });
+    // Sorted as positions with the sort fields' values side by side, then the rows moved once.
+    const std::size_t n = rows_.size(), k = sortKeys_.size();
+    std::vector<SortValue> keys;
+    keys.reserve(n * k);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < k; ++j) keys.emplace_back(rows_[i].values[std::size_t(sortKeys_[j].field)]);
+    std::vector<std::uint32_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = std::uint32_t(i);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const SortValue *ka = &keys[a * k], *kb = &keys[b * k];
+        for (std::size_t j = 0; j < k; ++j) {
+            const int c = compareSortValues(ka[j], kb[j]);
+            if (c != 0) return sortKeys_[j].descending ? c > 0 : c < 0;
+        }
+        return rows_[a].rowid < rows_[b].rowid;
+    });
+    std::vector<Row> sorted;
+    sorted.reserve(n);
+    for (std::uint32_t i : order) sorted.push_back(std::move(rows_[i]));
+    rows_ = std::move(sorted);
 }
 
 std::size_t Table::sortedPosition(const Row &row) const

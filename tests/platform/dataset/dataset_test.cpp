@@ -116,6 +116,45 @@ TEST_F(DatasetTest, SortComparesTextsByTheirCharacters)
     EXPECT_EQ(table.Sort(), "Macchina DESC, Utensile ASC");   // a refused order changes nothing
 }
 
+TEST_F(DatasetTest, SortAgreesWithWholeTextComparisonForLongAndSharedPrefixes)
+{
+    // Texts from a few characters (one outside the first plane), many sharing long beginnings,
+    // and one that ends in a NUL character; NULL first, equal texts in the order of their rows.
+    const QString alphabet[] = {"A", "B", "a", "\u00e9", "\U0001F600", " ", "0"};
+    std::uint32_t seed = 8;
+    const auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    const QString nul(QChar(0));
+    QStringList texts{"AB" + nul, "AB", "ABCDEFGH", "ABCDEFGH1", "ABCDEFGH10", "ABCDEFGH2", "ABCDEFG", "", "ABCDEFGHABCDEFGH"};
+    for (int i = 0; i < 200; ++i) {
+        QString t = i % 3 ? QStringLiteral("AAAAAAA") : QString();
+        for (std::uint32_t n = next() % 6; n > 0; --n) t += alphabet[next() % 7];
+        texts << t;
+    }
+    QString sql = "BEGIN;";
+    for (QString t : texts)
+        sql += "INSERT INTO TabLista (Macchina, Assieme, Utensile) VALUES ('M','A','" + t.replace(nul, "' || char(0) || '") + "');";
+    exec(sql + "INSERT INTO TabLista (Macchina, Assieme) VALUES ('M', 'A'); COMMIT;");
+    open("Utensile ASC");
+    QStringList expected = texts;
+    std::stable_sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) { return a < b; });
+    expected.prepend("NULL");
+    QStringList got;
+    Field u = table.FieldByName("Utensile");
+    for (table.First(); !table.Eof(); table.Next()) got << (u.IsNull() ? QStringLiteral("NULL") : u.AsString());
+    EXPECT_EQ(got, expected);
+    // A posted row takes the place the sort gives it.
+    table.Append();
+    table.FieldByName("Utensile").SetAsString("ABCDEFGH1");
+    ASSERT_TRUE(table.Post());
+    const int at = table.RecNo();
+    table.Prior();
+    EXPECT_EQ(u.AsString(), "ABCDEFGH1");
+    table.Next();
+    table.Next();
+    EXPECT_EQ(u.AsString(), "ABCDEFGH10");
+    EXPECT_GT(at, 1);
+}
+
 TEST_F(DatasetTest, CursorFlagsOnEmptyAndFilledTables)
 {
     open();
