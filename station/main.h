@@ -2,6 +2,8 @@
 // The main window of the station.
 #include "FrameHandler.h"
 #include "MeasuringOverlays.h"
+#include "StationDatabases.h"
+#include "ToolListBox.h"
 #include "VideoChain.h"
 #include "forms/Controls.h"
 #include "forms/Timer.h"
@@ -169,6 +171,25 @@ public:
     bool OpenDatabases();                // false: start-up stops
     void BuildEmptyToolList();
     void CloseTables();
+    StationDatabases Databases;
+    dataset::Connection &DataUtensili = Databases.DataUtensili;
+    dataset::Connection &DataMacchina = Databases.DataMacchina;
+    dataset::Connection &DataCosti = Databases.DataCosti;
+    dataset::Table &TabellaUtensili = Databases.TabellaUtensili;
+    dataset::Table &TabellaMacchina = Databases.TabellaMacchina;
+    dataset::Table &TabellaCosti = Databases.TabellaCosti;
+    ToolListBox *ListaTabellaBox = nullptr;   // drawing and events of ListaTabella
+    QWidget *PannelloDB = nullptr;            // the selected record's picture beside the list
+    TImage *ImmagineDB = nullptr;
+    bool ListDragging = false;
+    void BuildToolTree(const QString &Machine, const QString &Assembly);
+    void DecodeListSelection();
+    bool LocateToolRecord(const QString &Machine, const QString &Assembly, const QString &Tool);
+    void ListaTabellaMouseUp(Qt::MouseButton Button);
+    void ListaTabellaDblClick();
+    void ListaTabellaDrawItem(QPainter &Canvas, int Index, const QRect &Rect, bool Selected);
+    void ListaTabellaDragOver(QObject *Source, bool &Accept);
+    void ListaTabellaEndDrag(QObject *Target);
 
 protected:
     void closeEvent(QCloseEvent *e) override;

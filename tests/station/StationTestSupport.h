@@ -1,6 +1,7 @@
 #pragma once
 // What station tests share: an application object, a temporary work folder that is the
 // current directory while it lives, and the station state reset to its start values.
+#include "StationDatabaseFiles.h"
 #include "Variabili.h"
 
 #include <QApplication>
@@ -23,6 +24,13 @@ inline void EnsureApplication()
     if (!qApp) new QApplication(argc, argv);
 }
 
+// The 21 lines of TaraQv.TXT of a station started offline (line 9 = 0).
+inline QStringList OfflineSettings()
+{
+    return {"0.001", "0.001", "I", "1", "35", "70", "3", "8", "0", "2", "0.01", "0.01",
+            "Cam", "FALSE", "5", "0", "1", "TRUE", "FALSE", "", ""};
+}
+
 class WorkFolder {
 public:
     WorkFolder()
@@ -32,6 +40,7 @@ public:
         previous_ = QDir::currentPath();
         QDir::setCurrent(dir_.path());
         Variabili.WorkDir = dir_.path();
+        CreateStationDatabases(dir_.path());   // start-up stops without them
     }
     ~WorkFolder() { QDir::setCurrent(previous_); }
     QString path() const { return dir_.path(); }
