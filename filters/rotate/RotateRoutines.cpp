@@ -13,6 +13,7 @@ void CopyRows(const std::uint8_t *in, std::ptrdiff_t inStep, std::uint8_t *out, 
     if (rows <= 0)
         return;
     if (inStep == outStep && inStep > 0 && std::size_t(inStep) == rowBytes) {
+        // Contiguous rows on both sides: one block.
         std::memcpy(out, in, rowBytes * std::size_t(rows));
         return;
     }

@@ -325,13 +325,16 @@ HRESULT CMemAllocator::Commit()
         return VFW_E_SIZENOTSET;
     if (m_all.empty()) {
         const std::size_t align = std::size_t(m_props.cbAlign < 16 ? 16 : m_props.cbAlign);
+        // Blocks start on a cache line at least, as the system's page-granular buffers do:
+        // whole frames are then copied without stores that straddle two lines.
+        const std::size_t blockAlign = align < 64 ? 64 : align;
         const std::size_t offset = std::size_t(DataOffset());
         // Room for the prefix before an aligned data pointer, and for a moved start.
         const std::size_t lead = (std::size_t(m_props.cbPrefix) + align - 1) / align * align;
         std::size_t blockSize = lead + std::size_t(m_props.cbBuffer) + offset;
-        blockSize = (blockSize + align - 1) / align * align;
+        blockSize = (blockSize + blockAlign - 1) / blockAlign * blockAlign;
         for (LONG i = 0; i < m_props.cBuffers; ++i) {
-            void *block = std::aligned_alloc(align, blockSize ? blockSize : align);
+            void *block = std::aligned_alloc(blockAlign, blockSize ? blockSize : blockAlign);
             if (!block) {
                 FreeBuffers();
                 return E_OUTOFMEMORY;

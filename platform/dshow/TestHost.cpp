@@ -349,6 +349,20 @@ HRESULT FakeSource::SendFrame(const std::vector<BYTE> &data, DWORD streamId, REF
     return hr;
 }
 
+HRESULT FakeSource::GetFrameBuffer(IMediaSample **ppSample)
+{
+    if (!ppSample)
+        return E_POINTER;
+    return m_pPin->GetDeliveryBuffer(ppSample, nullptr, nullptr, 0);
+}
+
+HRESULT FakeSource::SendSample(IMediaSample *pSample)
+{
+    if (!pSample)
+        return E_POINTER;
+    return m_pPin->Deliver(pSample);
+}
+
 HRESULT FakeSource::SendEndOfStream()
 {
     return m_pPin->DeliverEndOfStream();

@@ -140,6 +140,10 @@ public:
     // Sends one frame: the bytes (cut to the buffer), a stream id, the given times.
     HRESULT SendFrame(const std::vector<BYTE> &data, DWORD streamId = AM_STREAM_MEDIA, REFERENCE_TIME start = 0,
                       REFERENCE_TIME stop = 0, bool syncPoint = true);
+    // A buffer of the pin's allocator that the caller fills once and sends as often as it
+    // likes with SendSample (benchmarks: no copy into the buffer per frame).
+    HRESULT GetFrameBuffer(IMediaSample **ppSample);
+    HRESULT SendSample(IMediaSample *pSample);
     HRESULT SendEndOfStream();
     // A format change while connected: the downstream pin's ReceiveConnection with the new type.
     HRESULT ChangeFormat(const CMediaType &mt);

@@ -63,22 +63,40 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TransposeSizes,
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.rows);
                          });
 
+// Small frames, and frames large enough to be written past the cache, with rows that are
+// contiguous or padded and an output that starts off the 16-byte grid.
 TEST(RowRoutines, CopyAndFlipMoveWholeRowsOnly)
 {
-    const int rows = 5, rowPixels = 3, pitch = 4;
-    const auto input = Numbered(std::size_t(pitch) * rows);
-    std::vector<std::uint32_t> copied(std::size_t(pitch) * rows, 0);
-    std::vector<std::uint32_t> flipped(std::size_t(pitch) * rows, 0);
-    const auto *in = reinterpret_cast<const std::uint8_t *>(input.data());
-    rotate::CopyRows(in, pitch * 4, reinterpret_cast<std::uint8_t *>(copied.data()), pitch * 4, rows, rowPixels * 4);
-    rotate::FlipRows(in, pitch * 4, reinterpret_cast<std::uint8_t *>(flipped.data()), pitch * 4, rows, rowPixels * 4);
-    for (int r = 0; r < rows; ++r)
-        for (int x = 0; x < pitch; ++x) {
-            const std::uint32_t want = x < rowPixels ? input[std::size_t(r) * pitch + x] : 0;
-            const std::uint32_t wantFlipped = x < rowPixels ? input[std::size_t(rows - 1 - r) * pitch + x] : 0;
-            EXPECT_EQ(copied[std::size_t(r) * pitch + x], want);
-            EXPECT_EQ(flipped[std::size_t(r) * pitch + x], wantFlipped);
+    struct Case {
+        int rows, rowPixels, pitch, outOffset;
+    };
+    const Case cases[] = {{5, 3, 4, 0}, {5, 4, 4, 1}, {300, 301, 305, 1}, {256, 256, 256, 0}, {256, 256, 256, 3}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " rows of " << c.rowPixels << " pixels, pitch " << c.pitch
+                                        << ", output offset " << c.outOffset);
+        const auto input = Numbered(std::size_t(c.pitch) * c.rows);
+        const std::size_t size = std::size_t(c.pitch) * c.rows + c.outOffset;
+        std::vector<std::uint32_t> copied(size, 0), flipped(size, 0);
+        const auto *in = reinterpret_cast<const std::uint8_t *>(input.data());
+        const std::ptrdiff_t step = std::ptrdiff_t(c.pitch) * 4;
+        rotate::CopyRows(in, step, reinterpret_cast<std::uint8_t *>(copied.data() + c.outOffset), step, c.rows,
+                         std::size_t(c.rowPixels) * 4);
+        rotate::FlipRows(in, step, reinterpret_cast<std::uint8_t *>(flipped.data() + c.outOffset), step, c.rows,
+                         std::size_t(c.rowPixels) * 4);
+        for (int k = 0; k < c.outOffset; ++k) {
+            ASSERT_EQ(copied[std::size_t(k)], 0u);
+            ASSERT_EQ(flipped[std::size_t(k)], 0u);
         }
+        for (int r = 0; r < c.rows; ++r)
+            for (int x = 0; x < c.pitch; ++x) {
+                const std::size_t at = std::size_t(c.outOffset) + std::size_t(r) * c.pitch + x;
+                const std::uint32_t want = x < c.rowPixels ? input[std::size_t(r) * c.pitch + x] : 0;
+                const std::uint32_t wantFlipped =
+                    x < c.rowPixels ? input[std::size_t(c.rows - 1 - r) * c.pitch + x] : 0;
+                ASSERT_EQ(copied[at], want) << "row " << r << " pixel " << x;
+                ASSERT_EQ(flipped[at], wantFlipped) << "row " << r << " pixel " << x;
+            }
+    }
 }
 
 } // namespace
