@@ -194,8 +194,9 @@ void GenericFilter::setThreaded(bool on)
 
 void GenericFilter::stop()
 {
-    threaded_ = false;
+    // No frame arrives once the input is gone, so none is handled on the sender's thread.
     disconnectInput();
+    threaded_ = false;
     worker_.stop();
     std::lock_guard g(handlerLock_);   // a handler running without a thread ends first
 }

@@ -117,7 +117,7 @@ public:
     void setOnProcessData(ProcessData handler);
     // Takes effect at the next start(); a threaded filter starts at once when set.
     void setThreaded(bool on);
-    bool threaded() const { return threaded_; }
+    bool threaded() const { return threaded_.load(); }
     void setQueueSize(int frames) { worker_.setQueueSize(frames); }
     void setDropFrames(bool drop) { worker_.setDropWhenFull(drop); }
     void setPriority(ThreadPriority p) { worker_.setPriority(p); }
@@ -132,7 +132,7 @@ private:
     void handle(const FramePtr &frame);
     std::mutex handlerLock_;
     ProcessData handler_;
-    bool threaded_ = false;
+    std::atomic<bool> threaded_{false};   // read by the sending thread
     FrameWorker worker_;
     std::atomic<uint64_t> handled_{0};
 };
