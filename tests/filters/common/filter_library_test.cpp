@@ -6,8 +6,11 @@
 #include "com/Server.h"
 #include "com/TaskMem.h"
 #include "win32/Dialog.h"
+#include "win32/DialogTemplate.h"
 #include "win32/Module.h"
 #include "win32/PropertyFrame.h"
+#include "win32/Resources.h"
+#include "win32/VersionBlock.h"
 #include "win32/Text.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +198,139 @@ GUID Clsid(const char *text)
     auto g = ParseGuid(text);
     EXPECT_TRUE(g.has_value()) << text;
     return g.value_or(GUID_NULL);
+}
+
+struct ResourceCase {
+    std::string path;
+    win32::DWORD fileVersionMS, fileVersionLS;
+    const char16_t *fileVersion, *description, *originalName;
+    int idsAbout; // 0: the library has no About page
+    int dialogCx, dialogCy;
+    std::vector<win32::ControlTemplate> about; // the About dialog's controls
+};
+
+std::vector<ResourceCase> ResourceCases()
+{
+    using win32::ControlKind;
+    using win32::ControlTemplate;
+    auto text = [](int id, const char16_t *t, int x, int y, int cx, int cy) {
+        return ControlTemplate{ControlKind::Static, id, t, x, y, cx, cy, 0};
+    };
+    auto group = [](int cx, int cy) {
+        return ControlTemplate{ControlKind::GroupBox, -1, u"Description", 7, 60, cx, cy, 0};
+    };
+    std::vector<ResourceCase> cases;
+#ifdef TEXTCONTRAST_LIBRARY
+    cases.push_back(
+        {TEXTCONTRAST_LIBRARY, 0x00010000, 0x00280003, u"1.0.40.3", u"Letrano Filter", u"Letrano.dll", 113, 222, 205,
+         {text(-1, u"Letrano", 12, 12, 49, 8), text(1011, u"<version>", 12, 22, 180, 8),
+          text(1012, u"<copyright>", 12, 32, 180, 8), text(-1, u"All rights reserved.", 12, 42, 180, 8), group(208, 108),
+          text(-1, u"The Letrano converts a color image into a pure black and white image.", 20, 80, 180, 16),
+          text(-1,
+               u"This conversion greatly increases the contrast of text against the background, even when the object "
+               u"under view contains black text on a white background.",
+               20, 100, 180, 24),
+          text(-1, u"The high contrast makes the text easier to read, especially for individuals with low vision.", 20,
+               130, 180, 16)}});
+#endif
+#ifdef STILLSOURCE_LIBRARY
+    cases.push_back({STILLSOURCE_LIBRARY, 0x00010000, 0x00060003, u"1.0.6.3", u"Still Source Filter", u"Fermaro.dll",
+                     102, 238, 149,
+                     {text(-1, u"Still Source Filter", 12, 12, 62, 8), text(1007, u"<version>", 12, 22, 180, 8),
+                      text(1006, u"<copyright>", 12, 32, 180, 8), text(-1, u"All rights reserved.", 12, 42, 180, 8),
+                      group(224, 72),
+                      text(-1, u"The Still Source Filter generates a video stream from a still image.", 20, 80, 204,
+                           16)}});
+#endif
+#ifdef ALPHA_LIBRARY
+    cases.push_back({ALPHA_LIBRARY, 0x00010000, 0x00170003, u"1.0.23.3", u"Alpha Filter", u"alpha.dll", 101, 238, 149,
+                     {text(-1, u"Alpha Filter", 12, 12, 62, 8), text(1007, u"<version>", 12, 22, 180, 8),
+                      text(1006, u"<copyright>", 12, 32, 180, 8), text(-1, u"All rights reserved.", 12, 42, 180, 8),
+                      group(224, 72),
+                      text(-1,
+                           u"The Alpha Filter adds alpha information to the incoming samples to control transparency "
+                           u"and alpha-blending.",
+                           20, 80, 191, 16)}});
+#endif
+#ifdef ROTATE_LIBRARY
+    cases.push_back({ROTATE_LIBRARY, 0x00010000, 0x00060003, u"1.0.6.3", u"Rotate Filter", u"rotate.dll", 0, 0, 0, {}});
+#endif
+    return cases;
+}
+
+std::u16string VersionString(const std::string &block, const char16_t *name)
+{
+    void *p = nullptr;
+    win32::UINT len = 0;
+    if (!win32::VerQueryValueW(block.data(), (u"\\StringFileInfo\\040904b0\\" + std::u16string(name)).c_str(), &p, &len))
+        return u"(missing)";
+    return static_cast<const win32::WCHAR *>(p);
+}
+
+// The version block, strings and About dialog built into each library, read from its file
+// as a data file (no code of the library runs).
+TEST(LibraryResources, VersionBlockStringsAndAboutDialog)
+{
+    const auto cases = ResourceCases();
+    ASSERT_FALSE(cases.empty());
+    for (const ResourceCase &c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::u16string path = win32::FromUtf8(c.path);
+        win32::DWORD handle = 0;
+        const win32::DWORD size = win32::GetFileVersionInfoSizeW(path.c_str(), &handle);
+        ASSERT_GT(size, 0u);
+        std::string block(size, '\0');
+        ASSERT_TRUE(win32::GetFileVersionInfoW(path.c_str(), handle, size, block.data()));
+        void *p = nullptr;
+        win32::UINT len = 0;
+        ASSERT_TRUE(win32::VerQueryValueW(block.data(), u"\\", &p, &len));
+        const auto *fixed = static_cast<const win32::VS_FIXEDFILEINFO *>(p);
+        EXPECT_EQ(c.fileVersionMS, fixed->dwFileVersionMS);
+        EXPECT_EQ(c.fileVersionLS, fixed->dwFileVersionLS);
+        EXPECT_EQ(0u, fixed->dwFileFlags);
+        ASSERT_TRUE(win32::VerQueryValueW(block.data(), u"\\VarFileInfo\\Translation", &p, &len));
+        ASSERT_EQ(4u, len);
+        EXPECT_EQ(0x0409, static_cast<const win32::WORD *>(p)[0]);
+        EXPECT_EQ(1200, static_cast<const win32::WORD *>(p)[1]);
+        EXPECT_EQ(std::u16string(c.fileVersion), VersionString(block, u"FileVersion"));
+        EXPECT_EQ(std::u16string(u"Vidmara"), VersionString(block, u"ProductName"));
+        EXPECT_EQ(std::u16string(u"9.22"), VersionString(block, u"ProductVersion"));
+        EXPECT_EQ(std::u16string(c.description), VersionString(block, u"FileDescription"));
+        EXPECT_EQ(std::u16string(c.originalName), VersionString(block, u"OriginalFilename"));
+        // The notice's first sentence ends with a full stop; its rest is the About dialog's fixed line.
+        EXPECT_EQ(std::u16string(u"Copyright (C) Vidmara. All rights reserved."), VersionString(block, u"LegalCopyright"));
+        if (!c.idsAbout)
+            continue;
+
+        win32::HMODULE data = win32::LoadLibraryExW(path.c_str(), nullptr, win32::LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(nullptr, data);
+        const std::pair<int, std::u16string> strings[] = {
+            {c.idsAbout, u"About..."}, {27002, u"Version %s"}, {27003, u"%hu.%hu (Build %hu)"}, {27005, u"32-bit"}};
+        for (const auto &[id, expected] : strings) {
+            win32::WCHAR buf[256];
+            win32::LoadStringW(data, win32::UINT(id), buf, 256);
+            EXPECT_EQ(expected, std::u16string(buf)) << id;
+        }
+        auto dlg = win32::LoadDialogTemplate(data, 103);
+        ASSERT_TRUE(dlg);
+        EXPECT_EQ(c.dialogCx, dlg->cx);
+        EXPECT_EQ(c.dialogCy, dlg->cy);
+        EXPECT_EQ(std::u16string(u"MS Shell Dlg"), dlg->font);
+        EXPECT_EQ(8, dlg->pointSize);
+        EXPECT_EQ(win32::WS_CHILD | win32::DS_CONTROL, dlg->style);
+        ASSERT_EQ(c.about.size(), dlg->controls.size());
+        for (std::size_t i = 0; i < c.about.size(); ++i) {
+            const auto &want = c.about[i];
+            const auto &got = dlg->controls[i];
+            EXPECT_EQ(want.kind, got.kind) << i;
+            EXPECT_EQ(want.id, got.id) << i;
+            EXPECT_EQ(want.text, got.text) << i;
+            EXPECT_EQ((std::vector<int>{want.x, want.y, want.cx, want.cy}),
+                      (std::vector<int>{got.x, got.y, got.cx, got.cy}))
+                << i;
+        }
+        win32::FreeLibrary(data);
+    }
 }
 
 // The registry code inside a library keeps a per-thread error text, which holds the library
