@@ -15,11 +15,16 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <elf.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -133,6 +138,36 @@ struct Chain {
     IBaseFilter *rotate;
 };
 
+// The names a shared object exports: the defined, non-local entries of its dynamic symbol table.
+std::set<std::string> ExportedNames(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    const std::vector<char> file((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::set<std::string> names;
+    if (file.size() < sizeof(Elf64_Ehdr))
+        return names;
+    const auto *eh = reinterpret_cast<const Elf64_Ehdr *>(file.data());
+    if (std::memcmp(eh->e_ident, ELFMAG, SELFMAG) != 0 || eh->e_ident[EI_CLASS] != ELFCLASS64)
+        return names;
+    const auto *sections = reinterpret_cast<const Elf64_Shdr *>(file.data() + eh->e_shoff);
+    for (int i = 0; i < eh->e_shnum; ++i) {
+        if (sections[i].sh_type != SHT_DYNSYM)
+            continue;
+        const char *strings = file.data() + sections[sections[i].sh_link].sh_offset;
+        const auto *syms = reinterpret_cast<const Elf64_Sym *>(file.data() + sections[i].sh_offset);
+        for (std::size_t k = 0; k < sections[i].sh_size / sizeof(Elf64_Sym); ++k)
+            if (syms[k].st_shndx != SHN_UNDEF && ELF64_ST_BIND(syms[k].st_info) != STB_LOCAL && syms[k].st_name)
+                names.insert(strings + syms[k].st_name);
+    }
+    return names;
+}
+
+TEST(RotateLibraryFile, ExportsOnlyTheFiveServerRoutines)
+{
+    EXPECT_EQ(ExportedNames(kLibrary), (std::set<std::string>{"DllCanUnloadNow", "DllGetClassObject", "DllMain",
+                                                               "DllRegisterServer", "DllUnregisterServer"}));
+}
+
 std::string Key(REFCLSID clsid)
 {
     return ClassKey(clsid);
@@ -178,6 +213,8 @@ TEST_F(RotateLibrary, CreatedByClassIdentifierThroughTheLoadedLibrary)
     ASSERT_EQ(CoCreateInstance(CLSID_RotateFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, filter.PutVoid()),
               S_OK);
     EXPECT_TRUE(IsServerLoaded(kLibrary));
+    // Loaded privately: its routines do not join the program's global symbols.
+    EXPECT_EQ(::dlsym(RTLD_DEFAULT, "DllGetClassObject"), nullptr);
 
     CLSID clsid{};
     EXPECT_EQ(filter->GetClassID(&clsid), S_OK);
