@@ -52,6 +52,7 @@ void TFormMain::buildVideoControls()
     VisZoom->setGeometry(43, 113, 239, 179);
     VisZoom->hide();
     VisUte = new video::VideoView(this);
+    VisUte->setObjectName(QStringLiteral("VisUte"));
     VisUte->setGeometry(8, 41, 960, 720);
     VisUte->hide();
     VisTele->connectInput(Chain->ResizeTele.output());

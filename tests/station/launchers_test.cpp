@@ -6,6 +6,7 @@
 #include "forms/DialogService.h"
 #include "main.h"
 #include "video/Instruments.h"
+#include "video/VideoView.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -283,7 +284,8 @@ TEST_F(MainWindowLaunchers, F1OpensTheTopicOfTheControl)
     const Case cases[] = {{f->CmdHelp, 100},    {f->CmdPrint, 110},    {f->CmdAutocad, 120}, {f->CmdBalluff, 130},
                           {f->CmdCalc, 140},    {f->CmdExe, 150},      {f->CmdFine, 160},    {f->CmdHome, 170},
                           {f->CmdImposta, 180}, {f->CMdMacchina, 190}, {f->CmdMagazzino, 200},
-                          {f->CmdDIretta, 210}, {f->CmdVisTool, 220},  {f->Stato, 300},      {f.get(), 300}};
+                          {f->CmdDIretta, 210}, {f->CmdVisTool, 220},  {f->VisUte, 220},     {f->Stato, 300},
+                          {f.get(), 300}};
     for (const Case &c : cases) {
         run.record.helps.clear();
         QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
