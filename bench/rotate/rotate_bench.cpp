@@ -199,8 +199,10 @@ bool CheckOutputs()
     return ok;
 }
 
+// The median of the runs made (a filter on the command line may leave some out).
 double Median(std::vector<double> v)
 {
+    v.erase(std::remove(v.begin(), v.end(), 0.0), v.end());
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
 }
@@ -232,6 +234,8 @@ int main(int argc, char **argv)
     for (int mode = 0; mode < 4; ++mode) {
         const double mine = Median(g_fps["rotate" + std::to_string(mode)]);
         const double theirs = Median(g_fps["opencv" + std::to_string(mode)]);
+        if (mine == 0 || theirs == 0)
+            continue; // left out by a filter on the command line
         const double ratio = theirs > 0 ? mine / theirs : 0;
         fastEnough = fastEnough && ratio >= 1.0;
         std::printf("%d %-12s %12.0f %-14s %12.0f %8.2f%s\n", mode, ModeNames[mode], mine, OpenCvNames[mode], theirs,
