@@ -286,6 +286,7 @@ void TFormMain::FormCreate()
 {
     TVariabili &v = Variabili;
     // 1
+    forms::SetHintPause(100);
     v.ReticleResolution = 1;
     v.ComPortIndex = 1;
     v.TangentClickState = 0;

@@ -1,5 +1,8 @@
 #include "Controls.h"
 
+#include <QApplication>
+#include <QProxyStyle>
+
 namespace forms {
 
 SpeedButton::SpeedButton(QWidget *parent) : QToolButton(parent)
@@ -27,6 +30,36 @@ void SpeedButton::click()
     }
     if (onClick) onClick();
 }
+
+namespace {
+
+// The application's style with its own tool-tip wake-up delay.
+class HintPauseStyle : public QProxyStyle {
+public:
+    explicit HintPauseStyle(const QString &baseKey) : QProxyStyle(baseKey) {}
+    int pause = 0;
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *data) const override
+    {
+        if (hint == SH_ToolTip_WakeUpDelay) return pause;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+} // namespace
+
+void SetHintPause(int ms)
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) return;
+    auto *style = dynamic_cast<HintPauseStyle *>(QApplication::style());
+    if (!style) {
+        style = new HintPauseStyle(QApplication::style()->name());
+        QApplication::setStyle(style);
+    }
+    style->pause = ms;
+}
+
+int HintPause() { return QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay); }
 
 Panel::Panel(QWidget *parent) : QLabel(parent)
 {

@@ -40,4 +40,9 @@ public:
     QString caption() const { return text(); }
 };
 
+// The application's hint pause: how long the pointer rests on a control before its hint
+// shows (the style's tool-tip wake-up delay). Needs a QApplication.
+void SetHintPause(int ms);
+int HintPause();
+
 } // namespace forms

@@ -64,6 +64,7 @@ TEST(StartUp, OfflineWhenLineNineIsZero)
     EXPECT_EQ(f.RtCk->interval(), 150);
     EXPECT_EQ(f.TimerLuce->interval(), 1800000);
     EXPECT_FALSE(f.RtCk->enabled());
+    EXPECT_EQ(forms::HintPause(), 100);
 }
 
 TEST(StartUp, OrientationOutsideTheSixPressesNoButton)
