@@ -19,11 +19,13 @@ QString boolText(bool b) { return b ? QStringLiteral("TRUE") : QStringLiteral("F
 QString floatText(double v) { return forms::FloatDefaultText(v); }
 double nonZero(double v) { return v == 0 ? 1.0 : v; }
 
-// An integer read directly: a line that is not one leaves the value as it was.
+// An integer read directly: an empty or missing line is 0, a line that is not an integer
+// leaves the value as it was.
 void readDirectInteger(const QString &line, int &value)
 {
     int v = 0;
-    if (forms::TryStrictInteger(line, v)) value = v;
+    if (line.trimmed().isEmpty()) value = 0;
+    else if (forms::TryStrictInteger(line, v)) value = v;
 }
 
 } // namespace

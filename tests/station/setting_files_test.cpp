@@ -67,6 +67,16 @@ TEST(TaraQv, MissingShortAndOddFilesKeepTheDefaults)
     EXPECT_EQ(Variabili.ReticleResolution, 1);
     EXPECT_DOUBLE_EQ(Variabili.AxisScaleD, 0);
 
+    // A short file: the lines it lacks read as empty, 0 or false, line 17 too.
+    Variabili.ReticleResolution = 1;
+    Variabili.HwDeviceDescription = "old";
+    w.writeLines("TaraQv.TXT", fullTaraQv().mid(0, 9));
+    ASSERT_TRUE(SettingFiles::ReadTaraQv());
+    EXPECT_EQ(Variabili.ComPortIndex, 2);
+    EXPECT_EQ(Variabili.ReticleResolution, 0);
+    EXPECT_EQ(Variabili.HwDeviceDescription, QString());
+    EXPECT_EQ(Variabili.CaptureDeviceName, QString());
+
     // Garbage bytes never crash and give zero values.
     w.write("TaraQv.TXT", QByteArray("\xff\xfe\x00\x01garbage\n\n\x81", 14));
     EXPECT_TRUE(SettingFiles::ReadTaraQv());
