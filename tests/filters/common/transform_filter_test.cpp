@@ -218,6 +218,15 @@ TEST(TransformFilterEx, UnalignedOutputGoesThroughTheScratchFrame)
     EXPECT_EQ(chain.source->SendFrame(Frame(16, 60)), S_OK);
     EXPECT_EQ(chain.sink->SampleCount(), 1);
     EXPECT_EQ(chain.QualityEvents(), 1);
+    {
+        // The allocator hands out the buffer the dropped frames were given: still the first frame.
+        ComPtr<IMediaSample> again;
+        ASSERT_EQ(chain.sink->OfferedAllocator()->GetBuffer(again.Put(), nullptr, nullptr, 0), S_OK);
+        BYTE *p = nullptr;
+        again->GetPointer(&p);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p), chain.sink->Samples()[0].address);
+        EXPECT_EQ(std::vector<BYTE>(p, p + 16), Transformed(frame));
+    }
     // The scratch frame is kept, not made per sample.
     EXPECT_EQ(chain.filter->calls[2].out, chain.filter->calls[0].out);
 
