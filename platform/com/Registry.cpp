@@ -42,7 +42,13 @@ struct Key {
 using Tree = std::map<std::string, Key, NoCase>; // full path -> key
 
 std::mutex g_mutex;
-thread_local std::string g_lastError;
+// A plain buffer: a thread-local with a destructor would keep a loaded library from unloading.
+thread_local char g_lastError[512];
+
+void SetStoreError(const std::string &text)
+{
+    std::snprintf(g_lastError, sizeof g_lastError, "%s", text.c_str());
+}
 
 std::string Normalize(std::string_view key)
 {
@@ -170,7 +176,7 @@ class Session {
 public:
     explicit Session(bool forWriting) : m_path(Registry::StorePath())
     {
-        g_lastError.clear();
+        g_lastError[0] = 0;
         std::filesystem::path p(m_path);
         std::error_code ec;
         if (forWriting && p.has_parent_path())
@@ -184,7 +190,7 @@ public:
             std::string error;
             if (!Parse(in, m_tree, error)) {
                 m_broken = true;
-                g_lastError = error + " (" + m_path + ")";
+                SetStoreError(error + " (" + m_path + ")");
                 m_tree.clear();
             }
         }
@@ -208,20 +214,20 @@ public:
         {
             std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
             if (!out) {
-                g_lastError = "cannot write " + tmp;
+                SetStoreError("cannot write " + tmp);
                 return REGDB_E_WRITEREGDB;
             }
             Write(out, m_tree);
             out.flush();
             if (!out) {
-                g_lastError = "cannot write " + tmp;
+                SetStoreError("cannot write " + tmp);
                 return REGDB_E_WRITEREGDB;
             }
         }
         std::error_code ec;
         std::filesystem::rename(tmp, m_path, ec);
         if (ec) {
-            g_lastError = "cannot replace " + m_path + ": " + ec.message();
+            SetStoreError("cannot replace " + m_path + ": " + ec.message());
             return REGDB_E_WRITEREGDB;
         }
         return S_OK;
@@ -391,7 +397,7 @@ std::vector<std::string> Registry::ValueNames(std::string_view key)
 
 std::string Registry::LastError()
 {
-    return g_lastError;
+    return std::string(g_lastError);
 }
 
 } // namespace com

@@ -333,15 +333,12 @@ TEST(LibraryResources, VersionBlockStringsAndAboutDialog)
     }
 }
 
-// The registry code inside a library keeps a per-thread error text, which holds the library
-// in memory until its thread ends. Calls into a library's registration run on a thread of
-// their own so that the library unloads when it is closed, and a later case finds its own
-// file under the same name.
-template <class Fn> auto OnOwnThread(Fn fn)
+// Runs a call into a library's registration. It once had to run on a thread of its own, because
+// a per-thread error text with a destructor held the library in memory; on the calling thread
+// the library must still unload when it is closed.
+template <class Fn> auto RunRegistration(Fn fn)
 {
-    decltype(fn()) result{};
-    std::thread([&] { result = fn(); }).join();
-    return result;
+    return fn();
 }
 
 template <class Fn> Fn Export(void *lib, const char *name)
@@ -367,10 +364,10 @@ TEST_F(TempRegistry, EachLibraryRegistersItsClassesAndFilterThroughItsExports)
         EXPECT_EQ(nullptr, ::dlsym(h, "g_Templates"));
         EXPECT_TRUE(dllMain(h, DLL_PROCESS_ATTACH, nullptr));
 
-        ASSERT_EQ(S_OK, OnOwnThread(registerServer));
+        ASSERT_EQ(S_OK, RunRegistration(registerServer));
         EXPECT_EQ(Expected(lib), DumpAll());
         // Registering again changes nothing.
-        ASSERT_EQ(S_OK, OnOwnThread(registerServer));
+        ASSERT_EQ(S_OK, RunRegistration(registerServer));
         EXPECT_EQ(Expected(lib), DumpAll());
 
         for (const Template &t : lib.templates) {
@@ -388,7 +385,7 @@ TEST_F(TempRegistry, EachLibraryRegistersItsClassesAndFilterThroughItsExports)
         EXPECT_EQ(nullptr, unknown);
         EXPECT_EQ(S_OK, canUnloadNow());
 
-        ASSERT_EQ(S_OK, OnOwnThread(unregisterServer));
+        ASSERT_EQ(S_OK, RunRegistration(unregisterServer));
         // Only the empty filter category is left, as the system's own mapper leaves it.
         const std::string category = std::string("CLSID\\") + kFilterCategory;
         const Dump left = {{"CLSID", ""}, {category, ""}, {category + "\\Instance", ""}};
@@ -460,7 +457,7 @@ protected:
             unsetenv("STATION_SYSTEM_DIR");
         else
             setenv("STATION_SYSTEM_DIR", c.systemDir.c_str(), 1);
-        ASSERT_EQ(S_OK, OnOwnThread([&] { return RegisterServer(c.library); }));
+        ASSERT_EQ(S_OK, RunRegistration([&] { return RegisterServer(c.library); }));
 
         PagesObject object({Clsid(c.page)});
         std::vector<CLSID> pages;
@@ -480,7 +477,7 @@ protected:
         }
         EXPECT_EQ(1, object.Refs()); // the frame and the page hold no reference after closing
 
-        ASSERT_EQ(S_OK, OnOwnThread([&] { return UnregisterServer(c.library); }));
+        ASSERT_EQ(S_OK, RunRegistration([&] { return UnregisterServer(c.library); }));
         CoFreeUnusedLibraries();
         ASSERT_FALSE(IsServerLoaded(c.library));
         ASSERT_EQ(nullptr, win32::GetModuleHandleW(win32::FromUtf8(fs::path(c.library).filename().string()).c_str()));
@@ -547,7 +544,7 @@ TEST_F(AboutPage, FrameShowsOnePageAtATimeAndLetsGoOfAllOnClose)
     EnsureApp();
     const std::string libs[] = {ALPHA_LIBRARY, STILLSOURCE_LIBRARY};
     for (const auto &lib : libs)
-        ASSERT_EQ(S_OK, OnOwnThread([&] { return RegisterServer(lib); }));
+        ASSERT_EQ(S_OK, RunRegistration([&] { return RegisterServer(lib); }));
     PagesObject object({Clsid("{42D4B869-82C4-4DCD-A08D-05C9B2A47C92}"), Clsid("{12FD4B2D-BCBC-48D4-BA8F-64C344C7B2E5}")});
     std::vector<CLSID> pages;
     ASSERT_EQ(S_OK, win32::GetObjectPages(&object, pages));
@@ -581,7 +578,7 @@ TEST_F(AboutPage, FrameShowsOnePageAtATimeAndLetsGoOfAllOnClose)
         EXPECT_EQ(1, object.Refs());
     }
     for (const auto &lib : libs)
-        ASSERT_EQ(S_OK, OnOwnThread([&] { return UnregisterServer(lib); }));
+        ASSERT_EQ(S_OK, RunRegistration([&] { return UnregisterServer(lib); }));
     CoFreeUnusedLibraries();
     for (const auto &lib : libs)
         EXPECT_FALSE(IsServerLoaded(lib));
