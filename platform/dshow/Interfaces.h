@@ -20,6 +20,7 @@ inline constexpr IID IID_IQualityControl = MakeGuid("{56A868A5-0AD4-11CE-B03A-00
 inline constexpr IID IID_IMediaSample2 = MakeGuid("{36B73884-C2C8-11CF-8B46-00805F6CEF60}");
 inline constexpr IID IID_IMediaSeeking = MakeGuid("{36B73880-C2C8-11CF-8B46-00805F6CEF60}");
 inline constexpr IID IID_IPinConnection = MakeGuid("{4A9A62D3-27D4-403D-91E9-89F540E55833}");
+inline constexpr IID IID_IFileSourceFilter = MakeGuid("{56A868A6-0AD4-11CE-B03A-0020AF0BA770}");
 inline constexpr IID IID_IAMovieSetup = MakeGuid("{A3D8CEC0-7E5A-11CF-BBC5-00805F6CEF20}");
 
 struct IEnumMediaTypes;
@@ -224,6 +225,15 @@ struct IMediaSeeking : IUnknown {
 
 protected:
     ~IMediaSeeking() = default;
+};
+
+// A source that reads a file: the file to load, and the file loaded with its type.
+struct IFileSourceFilter : IUnknown {
+    virtual HRESULT Load(LPCWSTR pszFileName, const AM_MEDIA_TYPE *pmt) = 0;
+    virtual HRESULT GetCurFile(LPWSTR *ppszFileName, AM_MEDIA_TYPE *pmt) = 0;
+
+protected:
+    ~IFileSourceFilter() = default;
 };
 
 struct IAMovieSetup : IUnknown {

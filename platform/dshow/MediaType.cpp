@@ -236,3 +236,39 @@ BITMAPINFOHEADER *BitmapHeaderOf(const AM_MEDIA_TYPE &mt)
 }
 
 } // namespace dshow
+
+namespace dshow {
+
+GUID GetBitmapSubtype(const BITMAPINFOHEADER *pbmiHeader)
+{
+    if (!pbmiHeader)
+        return GUID_NULL;
+    const BITMAPINFOHEADER &h = *pbmiHeader;
+    if (h.biCompression == BI_RGB) {
+        switch (h.biBitCount) {
+        case 1: return MEDIASUBTYPE_RGB1;
+        case 4: return MEDIASUBTYPE_RGB4;
+        case 8: return MEDIASUBTYPE_RGB8;
+        case 16: return MEDIASUBTYPE_RGB555;
+        case 24: return MEDIASUBTYPE_RGB24;
+        case 32: return MEDIASUBTYPE_RGB32;
+        default: return GUID_NULL;
+        }
+    }
+    if (h.biCompression == BI_BITFIELDS) {
+        DWORD masks[3];
+        std::memcpy(masks, reinterpret_cast<const BYTE *>(pbmiHeader) + sizeof(BITMAPINFOHEADER), sizeof masks);
+        if (h.biBitCount == 16 && masks[0] == 0xF800 && masks[1] == 0x07E0 && masks[2] == 0x001F)
+            return MEDIASUBTYPE_RGB565;
+        if (h.biBitCount == 16 && masks[0] == 0x7C00 && masks[1] == 0x03E0 && masks[2] == 0x001F)
+            return MEDIASUBTYPE_RGB555;
+        if (h.biBitCount == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF)
+            return MEDIASUBTYPE_RGB32;
+        return GUID_NULL;
+    }
+    GUID fourcc = MakeGuid("{00000000-0000-0010-8000-00AA00389B71}");
+    fourcc.Data1 = h.biCompression;
+    return fourcc;
+}
+
+} // namespace dshow

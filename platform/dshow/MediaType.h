@@ -59,6 +59,10 @@ public:
 // pixel and compression; biSizeImage and lSampleSize from the row bytes rounded to 4.
 CMediaType MakeVideoType(const GUID &subtype, LONG width, LONG height, WORD bitCount, bool videoInfo2 = false,
                          REFERENCE_TIME avgTimePerFrame = 0, DWORD compression = BI_RGB);
+// The video subtype of a bitmap header: by bit count for BI_RGB (RGB1, RGB4, RGB8, RGB555,
+// RGB24, RGB32), by the colour masks at byte 40 for BI_BITFIELDS (RGB565,
+// RGB555, RGB32), the FOURCC subtype of any other compression; GUID_NULL when none fits.
+GUID GetBitmapSubtype(const BITMAPINFOHEADER *pbmiHeader);
 // The bitmap header inside a video type's block (either structure), or null.
 BITMAPINFOHEADER *BitmapHeaderOf(const AM_MEDIA_TYPE &mt);
 

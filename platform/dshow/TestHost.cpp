@@ -1,6 +1,7 @@
 #include "dshow/TestHost.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace dshow {
@@ -208,8 +209,13 @@ HRESULT FakeSourcePin::NonDelegatingQueryInterface(REFIID riid, void **ppv)
 {
     if (!ppv)
         return E_POINTER;
-    if (riid == IID_IMediaSeeking)
+    if (riid == IID_IMediaSeeking) {
+        if (!m_pSource->withSeeking) {
+            *ppv = nullptr;
+            return E_NOINTERFACE;
+        }
         return GetInterface(static_cast<IMediaSeeking *>(this), ppv);
+    }
     return CBaseOutputPin::NonDelegatingQueryInterface(riid, ppv);
 }
 
@@ -283,7 +289,7 @@ HRESULT FakeSourcePin::ConvertTimeFormat(LONGLONG *, const GUID *, LONGLONG, con
 HRESULT FakeSourcePin::SetPositions(LONGLONG *pCurrent, DWORD dwCurrentFlags, LONGLONG *pStop, DWORD dwStopFlags)
 {
     m_pSource->m_seekCalls.push_back({pCurrent ? *pCurrent : 0, dwCurrentFlags, pStop ? *pStop : 0, dwStopFlags});
-    return S_OK;
+    return m_pSource->seekResult;
 }
 
 HRESULT FakeSourcePin::GetPositions(LONGLONG *, LONGLONG *) { return E_NOTIMPL; }
@@ -462,7 +468,11 @@ HRESULT FakeSinkPin::Receive(IMediaSample *pSample)
     HRESULT hr = CBaseInputPin::Receive(pSample);
     if (hr != S_OK)
         return hr;
+    std::lock_guard lock(m_pSink->m_samplesMutex);
+    if (m_pSink->acceptLimit > 0 && m_pSink->m_sampleCount >= m_pSink->acceptLimit)
+        return S_FALSE;
     ++m_pSink->m_sampleCount;
+    m_pSink->m_samplesArrived.notify_all();
     if (!m_pSink->keepData)
         return S_OK;
     ReceivedSample r;
@@ -531,6 +541,13 @@ CBasePin *FakeSink::GetPin(int n)
 IMemAllocator *FakeSink::NotifiedAllocator() const
 {
     return m_pPin->Allocator();
+}
+
+bool FakeSink::WaitForSamples(long count, int timeoutMs)
+{
+    std::unique_lock lock(m_samplesMutex);
+    return m_samplesArrived.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                     [&] { return m_sampleCount >= count; });
 }
 
 const CMediaType &FakeSink::ConnectedType() const

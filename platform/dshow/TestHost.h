@@ -5,7 +5,10 @@
 #include "com/ComPtr.h"
 #include "dshow/BaseFilter.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -155,6 +158,8 @@ public:
         DWORD stopFlags;
     };
     const std::vector<SeekCall> &SeekCalls() const { return m_seekCalls; }
+    bool withSeeking = true;  // whether the output pin offers IMediaSeeking
+    HRESULT seekResult = S_OK; // what SetPositions answers (the call is recorded either way)
 
 private:
     explicit FakeSource(const CMediaType &offered);
@@ -224,12 +229,16 @@ public:
     HRESULT dynamicQueryAcceptResult = S_OK;
     HRESULT reconnectResult = S_OK;                     // ReceiveConnection from the connected pin
     bool keepData = true;                               // copy the bytes of each sample
+    long acceptLimit = 0; // after this many samples Receive answers S_FALSE (0: no limit)
 
     TestAllocator *OfferedAllocator() const { return m_pOffered; }
     IMemAllocator *NotifiedAllocator() const;
     int NotifyAllocatorCalls() const { return m_notifyCalls; }
     const std::vector<ReceivedSample> &Samples() const { return m_samples; }
-    long SampleCount() const { return m_sampleCount; }
+    long SampleCount() const { return m_sampleCount.load(); }
+    // Waits until this many samples came (from a worker thread of the source); false when
+    // the time runs out first.
+    bool WaitForSamples(long count, int timeoutMs = 5000);
     void ClearSamples() { m_samples.clear(); }
     int EndOfStreamCount() const { return m_eos; }
     int Reconnections() const { return m_reconnections; }
@@ -243,7 +252,9 @@ private:
     FakeSinkPin *m_pPin = nullptr;
     TestAllocator *m_pOffered = nullptr;
     std::vector<ReceivedSample> m_samples;
-    long m_sampleCount = 0;
+    std::atomic<long> m_sampleCount{0};
+    std::mutex m_samplesMutex; // samples arrive on the source's thread
+    std::condition_variable m_samplesArrived;
     int m_notifyCalls = 0;
     int m_eos = 0;
     int m_reconnections = 0;
