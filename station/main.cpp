@@ -229,6 +229,7 @@ void TFormMain::buildControls()
 
     CmdFine->onClick = [this] { CmdFineClick(); };
     SetUpLaunchers();
+    SetUpCapture();
 }
 
 forms::SpeedButton *TFormMain::orientationButton(int orientation) const

@@ -191,6 +191,17 @@ public:
     void ListaTabellaDragOver(QObject *Source, bool &Accept);
     void ListaTabellaEndDrag(QObject *Target);
 
+    // Snapshot, profile capture and DXF
+    void SetUpCapture();                 // the buttons' handlers
+    void CmdSalvaFileBmpClick();
+    void CmdAutocadClick();
+    void WriteProfileDxf();              // main thread, once per completed capture
+    QString SalvaBmpFileName;            // the picture save dialog's file name and filter
+    int SalvaBmpFilterIndex = 1;
+    QString SaveDxfFileName;             // the DXF save dialog's file name
+    int DxfStepX = 3, DxfStepY = 3;      // set by the DXF options window's OK
+    bool DxfRealUnits = false;
+
 protected:
     void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;

@@ -270,15 +270,6 @@ void TFormMain::ApplyFrameResults()
 
 void TFormMain::ApplyValuePanels(const FrameResults &) {}
 
-void TFormMain::SnapshotDelivered(const SnapshotPicture &shot) { LastSnapshot = shot; }
-
-void TFormMain::ProfileCaptureDelivered(const CapturedProfile &profile)
-{
-    Variabili.ProfileColumns = profile.Columns;
-    Variabili.ProfileRows = profile.Rows;
-    Variabili.ProfileCaptureActive = false;
-}
-
 // ---- Orientation and eccentric mode ----
 
 void TFormMain::setOrientationByButton(int orientation)
