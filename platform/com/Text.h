@@ -1,12 +1,9 @@
 #pragma once
 // UTF-16 texts of the interfaces and UTF-8 texts of the registry file.
-#include <string>
-#include <string_view>
+#include "com/Utf.h"
 
 namespace com {
 
-std::string ToUtf8(std::u16string_view text);
-std::u16string FromUtf8(std::string_view text);
 // A task-allocator copy of a text with its terminator (for out-parameters); null on failure.
 char16_t *CoTaskMemDup(std::u16string_view text);
 

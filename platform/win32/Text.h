@@ -1,5 +1,6 @@
 #pragma once
 // Wide (UTF-16) text helpers: lengths, bounded copies, conversions and a printf-style formatter.
+#include "com/Utf.h"
 #include "win32/Types.h"
 #include <cstdarg>
 #include <string>
@@ -8,8 +9,8 @@
 namespace win32 {
 
 std::size_t WideLength(LPCWSTR text);
-std::string ToUtf8(std::u16string_view text);
-std::u16string FromUtf8(std::string_view text);
+using com::FromUtf8;
+using com::ToUtf8;
 // The ANSI code page (Windows-1252); characters it lacks become '?'.
 std::string ToAnsi(std::u16string_view text);
 std::u16string FromAnsi(std::string_view text);
