@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the programs need.
-# Idempotent; runs apt-get as root or through sudo.
+# Installs every Debian package the build, the tests and the programs need, and the packages
+# named on the command line. Idempotent; runs apt-get as root or through sudo.
 set -euo pipefail
 
 PACKAGES=(
@@ -11,6 +11,7 @@ PACKAGES=(
   libjpeg62-turbo-dev libv4l-dev
   fonts-dejavu-core
   poppler-utils
+  "$@"
 )
 
 SUDO=""
