@@ -1,5 +1,5 @@
 // The Letrano library's template table, registration data and exports.
-#include "LetranoGuids.h"
+#include "LetranoFilter.h"
 
 #include "AboutPropertyPage.h"
 #include "FilterModule.h"
@@ -14,7 +14,7 @@ const AMOVIESETUP_FILTER sudLetrano = {&CLSID_Letrano, u"Vidmara Letrano Filter"
 const LibraryIdentity g_LibraryIdentity = {u"Letrano", 113, 1011, 1012};
 
 const CFactoryTemplate g_Templates[] = {
-    {u"Letrano", &CLSID_Letrano, CreateNotImplemented, nullptr, &sudLetrano},
+    {u"Letrano", &CLSID_Letrano, CLetrano::CreateInstance, nullptr, &sudLetrano},
     {u"Letrano General Properties", &CLSID_LetranoGeneralPage, CreateNotImplemented, nullptr, nullptr},
     {u"Letrano Algorithm Properties", &CLSID_LetranoAlgorithmPage, CreateNotImplemented, nullptr, nullptr},
     {u"Letrano Debug Properties", &CLSID_LetranoDebugPage, CreateNotImplemented, nullptr, nullptr},
