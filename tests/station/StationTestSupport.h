@@ -7,8 +7,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <chrono>
+#include <functional>
 #include <ostream>
 
 // Readable texts in test failures.
@@ -74,5 +78,47 @@ private:
     QTemporaryDir dir_;
     QString previous_;
 };
+
+// Runs the event loop until done() or the time is up; false when it is up.
+inline bool ProcessUntil(const std::function<bool()> &done, int ms = 10000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// A folder of the work folder that cannot be written. When folder permissions do not bind
+// this user (root), the system's process folder, where no file can be made either.
+inline QString UnwritableFolder(const WorkFolder &w)
+{
+    const QString dir = w.file("locked");
+    QDir().mkpath(dir);
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
+    QFile probe(dir + "/probe");
+    if (!probe.open(QIODevice::WriteOnly)) return dir;
+    probe.close();
+    probe.remove();
+    return QStringLiteral("/proc");
+}
+
+// An offline station whose camera plays the shipped offline picture: settings, orientation,
+// language files and pictures in the work folder. False when a shipped file is missing.
+inline bool WriteOfflineCameraStation(const WorkFolder &w)
+{
+    QStringList settings = OfflineSettings();
+    settings[12] = "Offline camera";
+    w.writeLines("TaraQv.TXT", settings);
+    w.writeLines("Orienta.TXT", {"1"});
+    bool all = true;
+    for (const char *f : {"ITesto.TXT", "ITestoH.TXT", "goniometro1024_BN.bmp", "Offline camera.bmp"}) {
+        w.copyData(f);
+        all = all && w.exists(f);
+    }
+    return all;
+}
 
 } // namespace stationtest
