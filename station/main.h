@@ -6,6 +6,7 @@
 #include "ToolListBox.h"
 #include "VideoChain.h"
 #include "forms/Controls.h"
+#include "forms/LineList.h"
 #include "forms/Timer.h"
 #include "serial/SerialPort.h"
 
@@ -190,6 +191,9 @@ public:
     void ListaTabellaDrawItem(QPainter &Canvas, int Index, const QRect &Rect, bool Selected);
     void ListaTabellaDragOver(QObject *Source, bool &Accept);
     void ListaTabellaEndDrag(QObject *Target);
+
+    // CNC transfer
+    forms::LineList TempLista;   // hidden memo: the tool blocks of the selected assembly, six lines a tool
 
     // Snapshot, profile capture and DXF
     void SetUpCapture();                 // the buttons' handlers
