@@ -2,9 +2,7 @@
 // cannot be written, the options window and the main window's capture through the camera.
 #include "DxfImpostaQv.h"
 #include "DxfProfile.h"
-#include "StationTestSupport.h"
-#include "forms/DialogService.h"
-#include "main.h"
+#include "OfflineCameraWindow.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -125,25 +123,20 @@ TEST(ProfileDxf, EmptyProfileOrUnwritablePlaceWritesNothing)
 
 // ---- The windows ----
 
-class DxfWindow : public ::testing::Test {
+class DxfWindow : public stationtest::OfflineCameraWindow {
 protected:
-    void SetUp() override { ASSERT_TRUE(stationtest::WriteOfflineCameraStation(w)); }
     void TearDown() override
     {
-        if (form) form->FreeFrameFilter();
         dxf.reset();
-        form.reset();
+        OfflineCameraWindow::TearDown();
     }
     TFormMain &start(bool camera = true)
     {
-        form = std::make_unique<TFormMain>();
-        if (!camera) form->CloseCamera();
-        dxf = std::make_unique<TFormDxf>(form.get());
-        return *form;
+        TFormMain &f = OfflineCameraWindow::start();
+        if (!camera) f.CloseCamera();
+        dxf = std::make_unique<TFormDxf>(&f);
+        return f;
     }
-    WorkFolder w;
-    forms::ScopedDialogs dialogs;
-    std::unique_ptr<TFormMain> form;
     std::unique_ptr<TFormDxf> dxf;
 };
 

@@ -1,9 +1,7 @@
 // Snapshots: the name rules, the threshold, the picture forms written and read back, files
 // that cannot be written, and the main window's save dialog through the frame handler.
+#include "OfflineCameraWindow.h"
 #include "SnapshotFile.h"
-#include "StationTestSupport.h"
-#include "forms/DialogService.h"
-#include "main.h"
 #include "video/Codecs.h"
 
 #include <QDir>
@@ -166,23 +164,7 @@ TEST(SnapshotFile, UnwritablePlaceReportedAndNothingLost)
 
 // ---- The main window ----
 
-class SnapshotWindow : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(stationtest::WriteOfflineCameraStation(w)); }
-    void TearDown() override
-    {
-        if (form) form->FreeFrameFilter();
-        form.reset();
-    }
-    TFormMain &start()
-    {
-        form = std::make_unique<TFormMain>();
-        return *form;
-    }
-    WorkFolder w;
-    forms::ScopedDialogs dialogs;
-    std::unique_ptr<TFormMain> form;
-};
+using SnapshotWindow = stationtest::OfflineCameraWindow;
 
 TEST_F(SnapshotWindow, SaveButtonAsksAndTheNextFrameIsSavedWithoutOverlays)
 {
