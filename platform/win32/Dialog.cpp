@@ -981,3 +981,10 @@ COLORREF BrushColor(HBRUSH brush)
 }
 
 } // namespace win32
+
+namespace win32 {
+
+HDC CreateWindowlessDC() { return new DeviceContext; }
+void DestroyWindowlessDC(HDC dc) { delete dc; }
+
+} // namespace win32
