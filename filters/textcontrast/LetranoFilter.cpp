@@ -1,13 +1,17 @@
 #include "LetranoFilter.h"
 
+#include "LogFile.h"
 #include "ModuleServices.h"
 #include "VideoFormat.h"
 
 #include "com/TaskMem.h"
+#include "win32/System.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 
 using namespace com;
 using namespace dshow;
@@ -206,15 +210,6 @@ HRESULT CLetrano::GetMediaType(int iPosition, CMediaType *pMediaType)
     return S_OK;
 }
 
-HRESULT CLetrano::SetMediaType(PIN_DIRECTION direction, const CMediaType *pmt)
-{
-    {
-        CAutoLock lock(&m_Lock);
-        FreeRegions();
-    }
-    return CTransformFilterEx::SetMediaType(direction, pmt);
-}
-
 // ---- region table ----
 
 void CLetrano::FreeRegions()
@@ -358,7 +353,48 @@ void CLetrano::Convert(const CLetranoRegion &region, const BYTE *pInput, BYTE *p
                  m_BackgroundColor);
 }
 
-void CLetrano::DumpHistogram(const CLetranoRegion &, const LONG *) {}
+void CLetrano::DumpHistogram(const CLetranoRegion &region, const LONG *histogram)
+{
+    static constexpr const WCHAR *MinLine =
+        u"-------- Threshold Min -----------------------------------------------------------------------";
+    static constexpr const WCHAR *CurrentLine =
+        u"-------- Current Threshold -------------------------------------------------------------------";
+    static constexpr const WCHAR *MaxLine =
+        u"-------- Threshold Max -----------------------------------------------------------------------";
+
+    CAutoLock lock(&m_Lock);
+    win32::WCHAR desktop[win32::MAX_PATH];
+    if (!win32::SHGetSpecialFolderPathW(nullptr, desktop, win32::CSIDL_DESKTOPDIRECTORY, FALSE))
+        return;
+    std::unique_ptr<CLogFile> log;
+    try {
+        log = std::make_unique<CLogFile>(desktop);
+    } catch (const CHResultException &) {
+        return;
+    }
+
+    LONG largest = 0;
+    for (int i = 0; i < HistogramLevels; ++i)
+        if (histogram[i] > largest)
+            largest = histogram[i];
+    for (int i = 0; i < HistogramLevels; ++i) {
+        if (i == m_ThresholdMin)
+            log->Printf(MinLine);
+        const LONG count = histogram[i];
+        if (count > 0) {
+            const std::u16string bar(std::size_t(LONGLONG(count) * 100 / largest), u'|');
+            log->Printf(u"%3u: %8d %s", unsigned(i), count, bar.c_str());
+        } else {
+            log->Printf(u"%3u: %8d", unsigned(i), count);
+        }
+        if (i == region.threshold)
+            log->Printf(CurrentLine);
+        if (i == m_ThresholdMax)
+            log->Printf(MaxLine);
+    }
+    log->Printf(u"\nAverage histogram duration: %I64dns", m_HistogramStopwatch.GetAverageNs());
+    log->Printf(u"Average transform duration: %I64dns", m_TransformStopwatch.GetAverageNs());
+}
 
 HRESULT CLetrano::TransformBuffer(const BYTE *pInput, BYTE *pOutput)
 {

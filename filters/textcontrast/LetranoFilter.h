@@ -61,9 +61,6 @@ public:
     com::HRESULT CheckTransform(const dshow::CMediaType *mtIn, const dshow::CMediaType *mtOut) override;
     com::HRESULT GetMediaType(int iPosition, dshow::CMediaType *pMediaType) override;
     com::HRESULT TransformBuffer(const com::BYTE *pInput, com::BYTE *pOutput) override;
-    // A new type on either pin drops the region table, so no frame is converted with a
-    // table made for another size.
-    com::HRESULT SetMediaType(dshow::PIN_DIRECTION direction, const dshow::CMediaType *pmt) override;
 
     // ISpecifyPropertyPages
     com::HRESULT GetPages(win32::CAUUID *pPages) override;

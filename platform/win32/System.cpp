@@ -298,4 +298,31 @@ DWORD GetFileAttributesW(LPCWSTR path)
     return S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
 }
 
+BOOL SHGetSpecialFolderPathW(void *, LPWSTR path, int csidl, BOOL create)
+{
+    if (!path || (csidl != CSIDL_DESKTOP && csidl != CSIDL_DESKTOPDIRECTORY))
+        return FALSE;
+    std::string dir;
+    if (const char *env = std::getenv("STATION_DESKTOP_DIR"); env && *env) {
+        dir = env;
+    } else {
+        const char *home = std::getenv("HOME");
+        if (!home || !*home)
+            return FALSE;
+        dir = std::string(home) + "/Desktop";
+    }
+    struct stat st{};
+    if (::stat(dir.c_str(), &st) != 0) {
+        if (!create || ::mkdir(dir.c_str(), 0755) != 0)
+            return FALSE;
+    } else if (!S_ISDIR(st.st_mode)) {
+        return FALSE;
+    }
+    const std::u16string wide = FromUtf8(dir);
+    if (wide.size() + 1 > MAX_PATH)
+        return FALSE;
+    std::memcpy(path, wide.c_str(), (wide.size() + 1) * sizeof(WCHAR));
+    return TRUE;
+}
+
 } // namespace win32

@@ -68,4 +68,12 @@ inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 DWORD GetFileAttributesW(LPCWSTR path);
 
+// Folders of the current user for SHGetSpecialFolderPathW.
+inline constexpr int CSIDL_DESKTOP = 0x0000;
+inline constexpr int CSIDL_DESKTOPDIRECTORY = 0x0010;
+// The user's desktop folder (STATION_DESKTOP_DIR, else Desktop in the home folder) into a
+// buffer of MAX_PATH units; FALSE for another folder, or when it does not exist and create
+// is FALSE (or cannot be made). The window argument is not used.
+BOOL SHGetSpecialFolderPathW(void *hwnd, LPWSTR path, int csidl, BOOL create);
+
 } // namespace win32

@@ -20,7 +20,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -911,6 +913,138 @@ TEST(LetranoStreaming, AFormatChangeTheSinkRefusesIsNotWrittenIntoTheOldBuffers)
     EXPECT_EQ(chain.source->SendFrame(frame), S_OK);
     ASSERT_EQ(chain.sink->Samples().size(), 1u);
     EXPECT_EQ(chain.sink->Samples()[0].data.size(), 64u * 16 * 2);
+}
+
+// ---- the histogram dump ----
+
+// Each test gets a desktop folder of its own.
+class HistogramDump : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_desktop = fs::temp_directory_path() /
+                    ("letrano_desktop_" + std::to_string(::getpid()) + "_" +
+                     testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(m_desktop);
+        ::setenv("STATION_DESKTOP_DIR", m_desktop.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        ::unsetenv("STATION_DESKTOP_DIR");
+        std::error_code ec;
+        fs::remove_all(m_desktop, ec);
+    }
+    std::vector<fs::path> Files() const
+    {
+        std::vector<fs::path> files;
+        for (const auto &e : fs::directory_iterator(m_desktop))
+            files.push_back(e.path());
+        return files;
+    }
+    static std::vector<std::string> Lines(const fs::path &file)
+    {
+        std::ifstream in(file);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    fs::path m_desktop;
+};
+
+const std::string MinLine = "-------- Threshold Min " + std::string(71, '-');
+const std::string CurrentLine = "-------- Current Threshold " + std::string(67, '-');
+const std::string MaxLine = "-------- Threshold Max " + std::string(71, '-');
+
+// 64 x 48 planar, every row counted: 2000 pixels at 40, 1000 at 200, 15 at 90, 57 at 250.
+std::vector<BYTE> DumpPicture()
+{
+    int n = 0;
+    return PlanarFrame(64, 48, [&n](int, int) {
+        const int i = n++;
+        return BYTE(i < 2000 ? 40 : i < 3000 ? 200 : i < 3015 ? 90 : 250);
+    });
+}
+
+TEST_F(HistogramDump, WritesTheHistogramAsABarChartOnce)
+{
+    Direct d;
+    d.filter->SetDelta(1);
+    Chain chain(d.Base(), I420(64, 48));
+    ASSERT_EQ(chain.Start(), S_OK);
+    ASSERT_EQ(d.filter->RequestHistogramDump(), S_OK);
+    ASSERT_EQ(chain.source->SendFrame(DumpPicture()), S_OK);
+    ASSERT_EQ(chain.source->SendFrame(DumpPicture()), S_OK); // the request is used up
+    EXPECT_EQ(d.filter->Settings().m_Threshold, 121);
+
+    const auto files = Files();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].filename().string().rfind("letrano_filter_test_", 0), 0u) << files[0];
+    EXPECT_EQ(files[0].extension(), ".txt");
+    const auto lines = Lines(files[0]);
+    ASSERT_EQ(lines.size(), 256u + 3 + 3);
+    EXPECT_EQ(lines[0], MinLine);
+    EXPECT_EQ(lines[1], "  0:        0");
+    EXPECT_EQ(lines[1 + 40], " 40:     2000 " + std::string(100, '|'));
+    EXPECT_EQ(lines[1 + 90], " 90:       15 "); // too few for a bar: a trailing blank
+    EXPECT_EQ(lines[1 + 121], "121:        0");
+    EXPECT_EQ(lines[2 + 121], CurrentLine);
+    EXPECT_EQ(lines[2 + 200], "200:     1000 " + std::string(50, '|'));
+    EXPECT_EQ(lines[2 + 250], "250:       57 " + std::string(2, '|'));
+    EXPECT_EQ(lines[2 + 255], "255:        0");
+    EXPECT_EQ(lines[258], MaxLine);
+    EXPECT_EQ(lines[259], "");
+    // Read while the first analysis runs: nothing measured yet.
+    EXPECT_EQ(lines[260], "Average histogram duration: 0ns");
+    EXPECT_EQ(lines[261], "Average transform duration: 0ns");
+
+    // A later request reads the averages of the frames measured since.
+    d.filter->RequestHistogramDump();
+    ASSERT_EQ(chain.source->SendFrame(DumpPicture()), S_OK);
+    ASSERT_EQ(Files().size(), 2u);
+}
+
+TEST_F(HistogramDump, MarkersAroundALevelThatIsMinimumThresholdAndMaximum)
+{
+    Direct d;
+    d.filter->SetThresholdMin(100);
+    d.filter->SetThresholdMax(100);
+    Chain chain(d.Base(), I420(64, 48));
+    ASSERT_EQ(chain.Start(), S_OK);
+    d.filter->RequestHistogramDump();
+    ASSERT_EQ(chain.source->SendFrame(DumpPicture()), S_OK);
+    const auto files = Files();
+    ASSERT_EQ(files.size(), 1u);
+    const auto lines = Lines(files[0]);
+    ASSERT_GE(lines.size(), 105u);
+    EXPECT_EQ(lines[99], " 99:        0");
+    EXPECT_EQ(lines[100], MinLine);
+    EXPECT_EQ(lines[101], "100:        0");
+    EXPECT_EQ(lines[102], CurrentLine);
+    EXPECT_EQ(lines[103], MaxLine);
+    EXPECT_EQ(lines[104], "101:        0");
+}
+
+TEST_F(HistogramDump, OnlyInGlobalModeAndSilentWithoutADesktop)
+{
+    Direct d;
+    Chain chain(d.Base(), I420(64, 48));
+    ASSERT_EQ(chain.Start(), S_OK);
+    for (DWORD mode : {0u, 2u}) {
+        d.filter->SetMode(mode);
+        d.filter->RequestHistogramDump();
+        ASSERT_EQ(chain.source->SendFrame(DumpPicture()), S_OK);
+    }
+    d.filter->SetMode(1);
+    ASSERT_EQ(chain.source->SendFrame(DumpPicture()), S_OK);
+    EXPECT_TRUE(Files().empty());
+
+    ::setenv("STATION_DESKTOP_DIR", (m_desktop / "missing").c_str(), 1);
+    d.filter->RequestHistogramDump();
+    ASSERT_EQ(chain.source->SendFrame(DumpPicture()), S_OK);
+    EXPECT_TRUE(Files().empty());
+    EXPECT_EQ(chain.sink->SampleCount(), 4);
 }
 
 } // namespace
