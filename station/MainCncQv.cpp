@@ -62,6 +62,11 @@ TFrmCnc::TFrmCnc(QWidget *parent)
     FormCreate();
 }
 
+TFrmCnc::~TFrmCnc()
+{
+    if (FrmCnc == this) FrmCnc = nullptr;
+}
+
 void TFrmCnc::buildControls()
 {
     auto panel = [this](const char *name, bool bold = false) {

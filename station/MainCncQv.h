@@ -18,6 +18,7 @@ class TFrmCnc : public QDialog {
     Q_OBJECT
 public:
     explicit TFrmCnc(QWidget *parent = nullptr);
+    ~TFrmCnc() override;
 
     // Handlers
     void FormCreate();

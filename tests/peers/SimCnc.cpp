@@ -63,13 +63,6 @@ SimCnc::LineSettings SimCnc::lineSettings() const
     termios t{};
     if (tcgetattr(fd, &t) == 0) {
         s.baud = speedOf(cfgetospeed(&t));
-        switch (t.c_cflag & CSIZE) {
-        case CS5: s.dataBits = 5; break;
-        case CS6: s.dataBits = 6; break;
-        case CS7: s.dataBits = 7; break;
-        default: s.dataBits = 8; break;
-        }
-        s.parity = !(t.c_cflag & PARENB) ? 'N' : (t.c_cflag & PARODD) ? 'O' : 'E';
         s.stopBits = (t.c_cflag & CSTOPB) ? 2 : 1;
         s.hardwareHandshake = (t.c_cflag & CRTSCTS) != 0;
     }

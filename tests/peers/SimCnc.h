@@ -15,10 +15,10 @@ namespace peers {
 
 class SimCnc {
 public:
+    // A Linux pseudo-terminal keeps the speed, stop bits and handshake the sender set, but
+    // always reports eight data bits without parity; those two are the sender's to check.
     struct LineSettings {
         int baud = 0;
-        int dataBits = 0;
-        char parity = 'N';     // 'N', 'E', 'O'
         int stopBits = 0;
         bool hardwareHandshake = false;
         bool operator==(const LineSettings &) const = default;
