@@ -303,6 +303,35 @@ TEST_F(AlphaLibrary, OutputTypesOfATopDownInput)
     EXPECT_EQ(types->Next(1, &more, &n), S_FALSE);
 }
 
+TEST_F(AlphaLibrary, FormatChangeWhileConnectedGoesDownstreamAsArgb32)
+{
+    ComPtr<IBaseFilter> alpha = CreateAlpha();
+    Chain chain(alpha.Get(), Rgb32(8, 2));
+    ASSERT_EQ(chain.Connect(), S_OK);
+    ASSERT_EQ(chain.graph->Run(), S_OK);
+    const std::vector<std::uint32_t> frame = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    std::vector<std::uint32_t> expected(frame.size());
+    for (std::size_t i = 0; i < frame.size(); ++i)
+        expected[i] = frame[i] ? 0xFF000000 | frame[i] : 0;
+
+    // A larger frame than the connected output holds is refused; a smaller one is taken.
+    EXPECT_EQ(chain.source->ChangeFormat(Rgb32(16, 2)), VFW_E_TYPE_NOT_ACCEPTED);
+    ASSERT_EQ(chain.source->ChangeFormat(MakeVideoType(MEDIASUBTYPE_RGB32, 4, -2, 32, false, 400000)), S_OK);
+    ASSERT_EQ(chain.source->SendFrame(Pixels({0, 1, 2, 3, 4, 5, 6, 7})), S_OK);
+    ASSERT_EQ(chain.source->SendFrame(Pixels({0, 1, 2, 3, 4, 5, 6, 7})), S_OK);
+    const auto &samples = chain.sink->Samples();
+    ASSERT_EQ(samples.size(), 2u);
+    ASSERT_TRUE(samples[0].mediaType);
+    EXPECT_EQ(samples[0].mediaType->subtype, MEDIASUBTYPE_ARGB32);
+    const auto *vih = reinterpret_cast<const VIDEOINFOHEADER *>(samples[0].mediaType->pbFormat);
+    EXPECT_EQ(vih->AvgTimePerFrame, 400000);
+    EXPECT_EQ(vih->bmiHeader.biWidth, 4);
+    EXPECT_EQ(vih->bmiHeader.biHeight, -2);
+    EXPECT_FALSE(samples[1].mediaType);
+    for (const auto &s : samples)
+        EXPECT_EQ(PixelsOf(s.data), std::vector<std::uint32_t>(expected.begin(), expected.begin() + 8));
+}
+
 TEST_F(AlphaLibrary, AnInputWhoseRowsAreNotWholeSixteenByteUnitsCannotConnect)
 {
     ComPtr<IBaseFilter> alpha = CreateAlpha();
@@ -580,13 +609,22 @@ ComPtr<IMediaSample> Sample(IMemAllocator *allocator)
     return s;
 }
 
-TEST(AlphaFilterClass, RestartMovesTheTimesOnFromTheLastStop)
-{
+// The filter class, connected and running with 4 x 1 frames.
+class RunningFilter : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(chain.Connect(), S_OK);
+        ASSERT_EQ(chain.graph->Run(), S_OK);
+        settings = chain.Settings();
+    }
     Direct d;
-    Chain chain(d.Base(), Rgb32(4, 1));
-    ASSERT_EQ(chain.Connect(), S_OK);
-    ASSERT_EQ(chain.graph->Run(), S_OK);
-    ComPtr<IAlphaFilter> settings = chain.Settings();
+    Chain chain{d.Base(), Rgb32(4, 1)};
+    ComPtr<IAlphaFilter> settings;
+};
+
+TEST_F(RunningFilter, RestartMovesTheTimesOnFromTheLastStop)
+{
     const auto frame = Pixels({1, 2, 3, 4});
 
     ASSERT_EQ(chain.source->SendFrame(frame, AM_STREAM_MEDIA, 9600000, 10000000), S_OK);
@@ -648,13 +686,8 @@ TEST(AlphaFilterClass, RestartMovesTheTimesOnFromTheLastStop)
     allocator->Decommit();
 }
 
-TEST(AlphaFilterClass, RestartFailuresKeepTheOffset)
+TEST_F(RunningFilter, RestartFailuresKeepTheOffset)
 {
-    Direct d;
-    Chain chain(d.Base(), Rgb32(4, 1));
-    ASSERT_EQ(chain.Connect(), S_OK);
-    ASSERT_EQ(chain.graph->Run(), S_OK);
-    ComPtr<IAlphaFilter> settings = chain.Settings();
     ASSERT_EQ(chain.source->SendFrame(Pixels({1, 2, 3, 4}), AM_STREAM_MEDIA, 0, 400000), S_OK);
 
     chain.source->seekResult = E_FAIL;
