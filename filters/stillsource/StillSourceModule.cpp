@@ -1,5 +1,6 @@
 // The Fermaro library's template table, registration data and exports.
-#include "StillSourceGuids.h"
+#include "StillSourceFilter.h"
+#include "StillSourcePage.h"
 
 #include "AboutPropertyPage.h"
 #include "FilterModule.h"
@@ -15,8 +16,9 @@ const AMOVIESETUP_FILTER sudStillSource = {&CLSID_StillSourceFilter, u"Vidmara S
 const LibraryIdentity g_LibraryIdentity = {u"Fermaro.dll", 102, 1007, 1006};
 
 const CFactoryTemplate g_Templates[] = {
-    {u"Still Source Filter", &CLSID_StillSourceFilter, CreateNotImplemented, nullptr, &sudStillSource},
-    {u"Still Source Filter General Properties", &CLSID_StillSourceGeneralPage, CreateNotImplemented, nullptr, nullptr},
+    {u"Still Source Filter", &CLSID_StillSourceFilter, CStillSourceFilter::CreateInstance, nullptr, &sudStillSource},
+    {u"Still Source Filter General Properties", &CLSID_StillSourceGeneralPage, CGeneralPropertyPage::CreateInstance,
+     nullptr, nullptr},
     {u"Still Source Filter About Properties", &CLSID_StillSourceAboutPage, CAboutPropertyPage::CreateInstance, nullptr,
      nullptr},
 };

@@ -1,0 +1,300 @@
+// The picture holder: DIB sections of each bit count with their row layout and colour
+// table, the header the system reports, and real picture files of each kind loaded into it:
+// rows copied where the file's format is one a DIB holds, drawn otherwise; files that are
+// missing, cut short or no picture at all leave the picture there was.
+#include "DIBSection.h"
+#include "PictureFiles.h"
+
+#include "win32/Error.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+using namespace win32;
+namespace fs = std::filesystem;
+using com::HRESULT;
+
+namespace {
+
+class DibSection : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        GdiplusStartupInput input;
+        ASSERT_EQ(GdiplusStartup(&m_token, &input, nullptr), Ok);
+        m_dir = fs::temp_directory_path() / ("dib_section_test_" + std::to_string(::getpid()));
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override
+    {
+        GdiplusShutdown(m_token);
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+        EXPECT_EQ(LiveImageCount(), 0);
+    }
+    std::u16string Path(const std::string &name) const { return (m_dir / name).u16string(); }
+    std::u16string Write(const std::string &name, const pictures::Bytes &bytes) const
+    {
+        pictures::WriteFile(m_dir / name, bytes);
+        return Path(name);
+    }
+    // The header and colour table the section reports.
+    static std::vector<BYTE> Info(CDIBSection &dib)
+    {
+        UINT size = 0;
+        EXPECT_EQ(dib.GetBitmapInfo(nullptr, &size), com::S_OK);
+        std::vector<BYTE> info(size);
+        EXPECT_EQ(dib.GetBitmapInfo(reinterpret_cast<BITMAPINFO *>(info.data()), &size), com::S_OK);
+        return info;
+    }
+    static std::vector<BYTE> Memory(const CDIBSection &dib)
+    {
+        return std::vector<BYTE>(dib.Bits(), dib.Bits() + dib.ImageSize());
+    }
+
+    UINT_PTR m_token = 0;
+    fs::path m_dir;
+};
+
+// A 3 x 2 RGB picture, bottom row first, rows padded to 12 bytes.
+pictures::Bytes Rows24()
+{
+    return {10, 20, 30, 40, 50, 60, 70, 80, 90, 0, 0, 0, 11, 21, 31, 41, 51, 61, 71, 81, 91, 0, 0, 0};
+}
+
+TEST_F(DibSection, RowsAreDwordAlignedAndBottomUp)
+{
+    CDIBSection dib;
+    ASSERT_EQ(dib.Create(3, 5, 24), com::S_OK);
+    EXPECT_EQ(dib.Width(), 3);
+    EXPECT_EQ(dib.Height(), 5);
+    EXPECT_EQ(dib.BitCount(), 24);
+    EXPECT_EQ(dib.Stride(), -12);
+    EXPECT_EQ(dib.FirstRow(), dib.Bits() + 4 * 12);
+    EXPECT_EQ(dib.ImageSize(), 60u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(dib.Bits()) % 16, 0u);
+    DIBSECTION ds{};
+    ASSERT_EQ(GetObjectW(dib.Handle(), sizeof ds, &ds), int(sizeof ds));
+    EXPECT_EQ(ds.dsBmih.biHeight, 5); // bottom-up
+    EXPECT_EQ(ds.dsBm.bmWidthBytes, 12);
+    const std::vector<BYTE> info = Info(dib);
+    ASSERT_EQ(info.size(), 40u);
+    const auto *h = reinterpret_cast<const BITMAPINFOHEADER *>(info.data());
+    EXPECT_EQ(h->biSizeImage, 60u);
+    EXPECT_EQ(h->biCompression, BI_RGB);
+    dib.Destroy();
+    EXPECT_EQ(dib.Handle(), nullptr);
+    EXPECT_EQ(dib.ImageSize(), 0u);
+}
+
+TEST_F(DibSection, InfoSizeByFormat)
+{
+    struct Case {
+        DWORD size, compression;
+        WORD bits;
+        DWORD used;
+        UINT expected;
+    } cases[] = {
+        {40, BI_RGB, 8, 0, 1064}, {40, BI_RGB, 24, 0, 40},    {40, BI_RGB, 8, 16, 104}, {40, BI_RGB, 1, 0, 48},
+        {40, BI_BITFIELDS, 16, 0, 52}, {108, BI_BITFIELDS, 32, 0, 108}, {40, 0x32595559, 16, 0, 40},
+    };
+    for (const Case &c : cases) {
+        BITMAPINFOHEADER h{};
+        h.biSize = c.size;
+        h.biCompression = c.compression;
+        h.biBitCount = c.bits;
+        h.biClrUsed = c.used;
+        EXPECT_EQ(CDIBSection::GetBitmapInfoSize(&h), c.expected) << c.bits << " bits";
+    }
+}
+
+TEST_F(DibSection, BitmapInfoRefusals)
+{
+    CDIBSection dib;
+    UINT size = 100;
+    BYTE buffer[100];
+    EXPECT_EQ(dib.GetBitmapInfo(reinterpret_cast<BITMAPINFO *>(buffer), &size), com::E_HANDLE);
+    ASSERT_EQ(dib.Create(4, 4, 8), com::S_OK);
+    size = 39;
+    EXPECT_EQ(dib.GetBitmapInfo(reinterpret_cast<BITMAPINFO *>(buffer), &size), com::E_INVALIDARG);
+    EXPECT_EQ(dib.GetBitmapInfo(nullptr, nullptr, &size), com::E_INVALIDARG);
+    EXPECT_EQ(dib.GetBitmapInfo(nullptr, static_cast<UINT *>(nullptr)), com::E_INVALIDARG);
+    // A buffer too small for the colour table gets the header and the size it needs.
+    size = 100;
+    EXPECT_EQ(dib.GetBitmapInfo(reinterpret_cast<BITMAPINFO *>(buffer), &size), com::S_OK);
+    EXPECT_EQ(size, 1064u);
+    {
+        ScopedGdiFaults faults({.noScreenDC = true});
+        size = 0;
+        EXPECT_EQ(dib.GetBitmapInfo(nullptr, &size), com::HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE));
+    }
+    EXPECT_EQ(dib.SetColorTable(1, nullptr), com::E_INVALIDARG);
+    CDIBSection empty;
+    RGBQUAD c{};
+    EXPECT_EQ(empty.SetColorTable(1, &c), com::E_HANDLE);
+}
+
+TEST_F(DibSection, SectionFailuresLeaveNoBitmap)
+{
+    const int before = LiveBitmapCount();
+    {
+        ScopedGdiFaults faults({.noDibSections = true});
+        CDIBSection dib;
+        EXPECT_EQ(dib.Create(4, 4, 24), com::HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY));
+        EXPECT_EQ(dib.Handle(), nullptr);
+    }
+    {
+        ScopedGdiFaults faults({.noColorTables = true});
+        CDIBSection dib;
+        EXPECT_EQ(dib.Create(4, 4, 8), com::E_FAIL);
+        EXPECT_EQ(dib.Handle(), nullptr);
+    }
+    {
+        ScopedGdiFaults faults({.noMemoryDC = true});
+        CDIBSection dib;
+        EXPECT_EQ(dib.Create(4, 4, 4), com::HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY));
+    }
+    EXPECT_EQ(LiveBitmapCount(), before);
+}
+
+TEST_F(DibSection, Bmp24IsCopiedRowForRow)
+{
+    CDIBSection dib;
+    ASSERT_EQ(dib.LoadFromFile(Write("rgb.bmp", pictures::Bmp(3, 2, 24, Rows24())).c_str()), com::S_OK);
+    EXPECT_EQ(dib.BitCount(), 24);
+    EXPECT_EQ(dib.Width(), 3);
+    EXPECT_EQ(dib.Height(), 2);
+    EXPECT_EQ(Memory(dib), Rows24());
+}
+
+TEST_F(DibSection, PngWithAlphaKeepsItsAlpha)
+{
+    QImage image(2, 2, QImage::Format_ARGB32);
+    image.setPixel(0, 0, 0x80102030); // top left
+    image.setPixel(1, 0, 0xFF405060);
+    image.setPixel(0, 1, 0x00708090);
+    image.setPixel(1, 1, 0x10A0B0C0);
+    ASSERT_TRUE(pictures::Save(image, m_dir / "alpha.png", "PNG"));
+    CDIBSection dib;
+    ASSERT_EQ(dib.LoadFromFile(Path("alpha.png").c_str()), com::S_OK);
+    EXPECT_EQ(dib.BitCount(), 32);
+    // Bottom row first, each pixel B, G, R, A.
+    const std::vector<BYTE> expected = {0x90, 0x80, 0x70, 0x00, 0xC0, 0xB0, 0xA0, 0x10,
+                                        0x30, 0x20, 0x10, 0x80, 0x60, 0x50, 0x40, 0xFF};
+    EXPECT_EQ(Memory(dib), expected);
+}
+
+TEST_F(DibSection, SixteenBitsPerChannelPngIsDrawnTo32Bits)
+{
+    QImage image(2, 1, QImage::Format_RGBX64);
+    image.setPixelColor(0, 0, QColor::fromRgba64(0x1234, 0x5678, 0x9ABC));
+    image.setPixelColor(1, 0, QColor::fromRgba64(0xFFFF, 0x0000, 0x8000));
+    ASSERT_TRUE(pictures::Save(image, m_dir / "deep.png", "PNG"));
+    const pictures::Bytes file = pictures::ReadFile(m_dir / "deep.png");
+    ASSERT_EQ(file[24], 16); // 16 bits per channel
+    ASSERT_EQ(file[25], 2);  // RGB without alpha: 48 bits per pixel
+    CDIBSection dib;
+    ASSERT_EQ(dib.LoadFromFile(Path("deep.png").c_str()), com::S_OK);
+    EXPECT_EQ(dib.BitCount(), 32);
+    const std::vector<BYTE> expected = {0x9A, 0x56, 0x12, 0xFF, 0x80, 0x00, 0xFF, 0xFF};
+    EXPECT_EQ(Memory(dib), expected);
+}
+
+TEST_F(DibSection, GifKeepsItsIndicesAndPalette)
+{
+    std::vector<std::uint32_t> palette;
+    for (std::uint32_t i = 0; i < 16; ++i)
+        palette.push_back(0x0F0000 * (i % 4) + 0x000C00 * i + 0x10 + i);
+    // 5 x 3, top row first.
+    const pictures::Bytes indices = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15};
+    CDIBSection dib;
+    ASSERT_EQ(dib.LoadFromFile(Write("sixteen.gif", pictures::Gif(5, 3, palette, indices)).c_str()), com::S_OK);
+    EXPECT_EQ(dib.BitCount(), 8);
+    const std::vector<BYTE> info = Info(dib);
+    ASSERT_EQ(info.size(), 1064u);
+    const auto *table = reinterpret_cast<const RGBQUAD *>(info.data() + 40);
+    for (int i = 0; i < 256; ++i) {
+        const std::uint32_t want = i < 16 ? palette[std::size_t(i)] : 0;
+        EXPECT_EQ(table[i].rgbRed, BYTE(want >> 16)) << i;
+        EXPECT_EQ(table[i].rgbGreen, BYTE(want >> 8)) << i;
+        EXPECT_EQ(table[i].rgbBlue, BYTE(want)) << i;
+        EXPECT_EQ(table[i].rgbReserved, 0) << i;
+    }
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(dib.FirstRow()[std::ptrdiff_t(y) * dib.Stride() + x], indices[std::size_t(y * 5 + x)]);
+}
+
+TEST_F(DibSection, IndexedBmpsKeepTheirBitCount)
+{
+    // 4 bits: 3 x 1 pixels, indices 1, 2, 3 in one row of 4 bytes.
+    const std::vector<std::uint32_t> colors = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+    CDIBSection dib;
+    ASSERT_EQ(dib.LoadFromFile(Write("four.bmp", pictures::Bmp(3, 1, 4, {0x12, 0x30, 0, 0}, colors)).c_str()), com::S_OK);
+    EXPECT_EQ(dib.BitCount(), 4);
+    EXPECT_EQ(Memory(dib), (std::vector<BYTE>{0x12, 0x30, 0, 0}));
+    const std::vector<BYTE> info = Info(dib);
+    ASSERT_EQ(info.size(), 40u + 64u);
+    EXPECT_EQ(std::memcmp(info.data() + 44, &colors[1], 4), 0);
+}
+
+TEST_F(DibSection, Rgb565IsDrawnIntoTheDibsOwn555)
+{
+    // One red and one pure green pixel in 5-6-5.
+    const pictures::Bytes rows = {0x00, 0xF8, 0xE0, 0x07};
+    CDIBSection dib;
+    ASSERT_EQ(dib.LoadFromFile(Write("565.bmp", pictures::Bmp(2, 1, 16, rows, {}, {0xF800, 0x07E0, 0x001F})).c_str()),
+              com::S_OK);
+    EXPECT_EQ(dib.BitCount(), 16);
+    // 5-5-5: red 0x7C00, green 0x03E0.
+    EXPECT_EQ(Memory(dib), (std::vector<BYTE>{0x00, 0x7C, 0xE0, 0x03}));
+}
+
+TEST_F(DibSection, JpegGives24Bits)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(0xFF336699);
+    ASSERT_TRUE(pictures::Save(image, m_dir / "photo.jpg", "JPG"));
+    CDIBSection dib;
+    ASSERT_EQ(dib.LoadFromFile(Path("photo.jpg").c_str()), com::S_OK);
+    EXPECT_EQ(dib.BitCount(), 24);
+    EXPECT_NEAR(dib.FirstRow()[0], 0x99, 8);
+    EXPECT_NEAR(dib.FirstRow()[2], 0x33, 8);
+}
+
+TEST_F(DibSection, UnreadableFilesKeepThePicture)
+{
+    CDIBSection dib;
+    ASSERT_EQ(dib.LoadFromFile(Write("rgb.bmp", pictures::Bmp(3, 2, 24, Rows24())).c_str()), com::S_OK);
+    const BYTE *bits = dib.Bits();
+
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(0x80FF0000);
+    ASSERT_TRUE(pictures::Save(image, m_dir / "cut.png", "PNG"));
+    pictures::CutShort(m_dir / "cut.png", pictures::ReadFile(m_dir / "cut.png").size() - 20);
+    QImage photo(64, 64, QImage::Format_RGB32);
+    photo.fill(0xFF123456);
+    ASSERT_TRUE(pictures::Save(photo, m_dir / "cut.jpg", "JPG"));
+    pictures::CutShort(m_dir / "cut.jpg", pictures::ReadFile(m_dir / "cut.jpg").size() / 2);
+    pictures::Bytes bmp = pictures::Bmp(3, 2, 24, Rows24());
+    bmp.resize(bmp.size() - 5);
+    Write("cut.bmp", bmp);
+    pictures::Bytes gif = pictures::Gif(2, 2, {0, 0xFFFFFF}, {0, 1, 1, 0});
+    gif.pop_back();
+    Write("cut.gif", gif);
+    Write("noise.png", {0x89, 'P', 'N', 'G', 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    Write("text.bmp", {'h', 'e', 'l', 'l', 'o'});
+
+    for (const char *name : {"cut.png", "cut.jpg", "cut.bmp", "cut.gif", "noise.png", "text.bmp", "missing.png"}) {
+        EXPECT_EQ(dib.LoadFromFile(Path(name).c_str()), com::E_FAIL) << name;
+        EXPECT_EQ(dib.Bits(), bits) << name;
+        EXPECT_EQ(Memory(dib), Rows24()) << name;
+    }
+    EXPECT_EQ(dib.LoadFromFile(nullptr), com::E_INVALIDARG);
+}
+
+} // namespace
