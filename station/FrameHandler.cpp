@@ -53,6 +53,8 @@ void FrameResults::MergeOlder(const FrameResults &older)
     keepOlder(FuocoValue, older.FuocoValue);
     keepOlder(QuotaYSegmentColor, older.QuotaYSegmentColor);
     keepOlder(QuotaYCentreColor, older.QuotaYCentreColor);
+    // Panel items of frames drawn before the main thread last changed them are out of date.
+    if (older.PanelGeneration != PanelGeneration) return;
     for (auto [mine, old] : {std::pair{&ValoreM1, &older.ValoreM1}, std::pair{&ValoreM2, &older.ValoreM2},
                              std::pair{&ValoreM3, &older.ValoreM3}}) {
         keepOlder(mine->Caption, old->Caption);
@@ -190,6 +192,7 @@ FrameResults FrameHandler::Process(const video::Frame &in, video::Frame &out, co
 {
     FrameResults r;
     r.Sequence = ++frames_;
+    r.PanelGeneration = m.PanelGeneration;
     const int W = out.width(), H = out.height();
     const double halfW = W / 2.0, halfH = H / 2.0;
 

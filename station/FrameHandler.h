@@ -48,6 +48,9 @@ struct FrameModes {
     std::array<int, 5> PointPixelX{0, -1, -1, -1, -1};   // entries 1 to 4
     std::array<int, 5> PointPixelY{0, -1, -1, -1, -1};
     int DxfStepX = 3, DxfStepY = 3;
+    // Grows whenever the main thread itself changes the value panels, the click states or the
+    // template radius; results of frames taken before carry the older number.
+    uint64_t PanelGeneration = 0;
 
     // One-shot requests, cleared in the shared record when the handler takes them.
     bool ProfileCaptureRequested = false;
@@ -126,6 +129,7 @@ struct FrameResults {
 
     ValuePanelResult ValoreM1, ValoreM2, ValoreM3;
     std::optional<double> CircleTemplateRadiusPx;
+    uint64_t PanelGeneration = 0;   // of the modes the frame was drawn with
 
     // One-shot items: each delivered once.
     std::optional<SnapshotPicture> Snapshot;

@@ -38,6 +38,9 @@ struct TVariabili {
     std::array<int, 5> PointPixelX{0, -1, -1, -1, 0};   // entries 1 to 4
     std::array<int, 5> PointPixelY{0, -1, -1, -1, 0};
     int TangentClickState = 0;
+    int CircleClickState = 0;                 // right clicks of the three-point circle, 0..6
+    bool CapturePointSet = false;             // a capture point was clicked
+    int CapturePointX = 0, CapturePointY = 0; // column and row margins taken from it
     int DistancePointIndex = 1;
     bool SnapshotRequested = false;
     bool ProfileCaptureActive = false;

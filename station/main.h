@@ -149,6 +149,54 @@ public:
     void buildVideoControls();
     void setOrientationByButton(int orientation);
 
+    // Measuring overlays and modes
+    void buildModeControls();            // at creation, with the video controls
+    forms::Panel *ValoreM1 = nullptr, *ValoreM2 = nullptr, *ValoreM3 = nullptr;   // under VisTele
+    QMenu *MenuAngolo = nullptr;         // drop-down of CmdAngolo
+    QAction *gradi15 = nullptr, *gradi30 = nullptr, *gradi45 = nullptr, *gradi60 = nullptr, *GradiTAs = nullptr,
+            *DeleteAng = nullptr, *N1 = nullptr, *R021 = nullptr, *R041 = nullptr, *R081 = nullptr, *R101 = nullptr,
+            *R121 = nullptr, *R141 = nullptr, *R201 = nullptr, *CerchioTas = nullptr, *DeleteCer = nullptr;
+    int MouseFrameX = 0, MouseFrameY = 0;   // last mouse position over VisTele, frame pixels
+    void CmdFissaClick();
+    void CmdProfiloClick();
+    void CmdCatturaClick();
+    void CmdTangenzaClick();
+    void CmdAngoloClick();
+    void CmdGonClick();
+    void gradi15Click();
+    void gradi30Click();
+    void gradi45Click();
+    void gradi60Click();
+    void GradiTAsClick();
+    void DeleteAngClick();
+    void R021Click();
+    void R041Click();
+    void R081Click();
+    void R101Click();
+    void R121Click();
+    void R141Click();
+    void R201Click();
+    void CerchioTasClick();
+    void DeleteCerClick();
+    void VisTeleMouseDown(Qt::MouseButton Button, int X, int Y);   // X, Y in VisTele's pixels
+    void VisTeleMouseMove(int X, int Y);
+    void RotBmpKeyPress(QChar &Key);     // RotBmp and Ezoom
+    void RotGonKeyPress(QChar &Key);
+    // FilterZoom's event, on the thread that delivers the frame handler's output.
+    void FilterZoomProcessData(const video::Frame &in, video::Frame &out, bool &sendOutput);
+    void ApplyZoomView(int left);        // main thread: -1 hides VisZoom
+    void SwitchEccentricOff();           // CmdEccentrico up, image 18, its hint out of the status
+    void SetCrossHairHint();             // CmdFissa's hint by its state, in front of the status
+    void PutHintInStatus(forms::SpeedButton *b, bool on);
+    void SetAngleTemplate(double degrees);
+    void SetCircleTemplate(double millimetres);
+    void TemplatesOff();
+    // The record := the controls and Variabili, as a change by the main thread: results of
+    // frames drawn before no longer set the value panels or the template radius.
+    void ChangeFrameModes(const std::function<void(::FrameModes &)> &alsoChange = {});
+    void FillFrameModes(::FrameModes &m);   // the record's fields that follow controls and Variabili
+    uint64_t PanelGeneration = 0;
+
     // Handshake, referencing and axis poll
     void RtCkTimer();
     void PollMeasuringMachine();

@@ -131,6 +131,7 @@ void TFormMain::buildVideoControls()
     connect(UdBmp, &QSpinBox::valueChanged, this, [this](int v) { UdBmpChangingEx(v); });
     connect(UdZoom, &QSpinBox::valueChanged, this, [this](int v) { UdZoomChangingEx(v); });
 
+    buildModeControls();
     Chain->VLGenericFilter1.setOnProcessData(
         [this](const video::Frame &in, video::Frame &out, bool &send) { VLGenericFilter1ProcessData(in, out, send); });
 }
@@ -199,28 +200,34 @@ void TFormMain::SetLiveViewVisible(bool on) { VisTele->setVisible(on); }
 
 void TFormMain::SyncFrameModes()
 {
+    FrameModes.Change([&](::FrameModes &m) { FillFrameModes(m); });
+}
+
+void TFormMain::FillFrameModes(::FrameModes &m)
+{
     const TVariabili &v = Variabili;
-    const bool fissa = CmdFissa->isDown(), ecc = CmdEccentrico->isDown(), cattura = CmdCattura->isDown();
-    const bool digitale = CmdDigitale->isDown(), profilo = CmdProfilo->isDown(), zoom = CmdZoom->isDown();
-    FrameModes.Change([&](::FrameModes &m) {
-        m.Orientation = v.Orientation;
-        m.CmdFissaDown = fissa;
-        m.CmdEccentricoDown = ecc;
-        m.CmdCatturaDown = cattura;
-        m.CmdDigitaleDown = digitale;
-        m.CmdProfiloDown = profilo;
-        m.CmdZoomDown = zoom;
-        m.RadiusMode = v.RadiusMode;
-        m.MmPerPixelD = v.MmPerPixelD;
-        m.MmPerPixelL = v.MmPerPixelL;
-        m.AngleTemplateOn = v.AngleTemplateOn;
-        m.AngleTemplateDeg = v.AngleTemplateDeg;
-        m.CircleTemplateOn = v.CircleTemplateOn;
-        m.CircleTemplateRadiusPx = v.CircleTemplateRadiusPx;
-        m.TangentClickState = v.TangentClickState;
-        m.PointPixelX = v.PointPixelX;
-        m.PointPixelY = v.PointPixelY;
-    });
+    m.Orientation = v.Orientation;
+    m.CmdFissaDown = CmdFissa->isDown();
+    m.CmdEccentricoDown = CmdEccentrico->isDown();
+    m.CmdCatturaDown = CmdCattura->isDown();
+    m.CmdDigitaleDown = CmdDigitale->isDown();
+    m.CmdProfiloDown = CmdProfilo->isDown();
+    m.CmdZoomDown = CmdZoom->isDown();
+    m.CapturePointSet = v.CapturePointSet;
+    m.CapturePointX = v.CapturePointX;
+    m.CapturePointY = v.CapturePointY;
+    m.RadiusMode = v.RadiusMode;
+    m.MmPerPixelD = v.MmPerPixelD;
+    m.MmPerPixelL = v.MmPerPixelL;
+    m.AngleTemplateOn = v.AngleTemplateOn;
+    m.AngleTemplateDeg = v.AngleTemplateDeg;
+    m.CircleTemplateOn = v.CircleTemplateOn;
+    m.CircleTemplateRadiusPx = v.CircleTemplateRadiusPx;
+    m.TangentClickState = v.TangentClickState;
+    m.CircleClickState = v.CircleClickState;
+    m.PointPixelX = v.PointPixelX;
+    m.PointPixelY = v.PointPixelY;
+    m.PanelGeneration = PanelGeneration;
 }
 
 void TFormMain::VLGenericFilter1ProcessData(const video::Frame &in, video::Frame &out, bool &sendOutput)
@@ -257,7 +264,6 @@ void TFormMain::ApplyFrameResults()
         QuotaX->setCentreColor(r.QuotaXCentreColor);
         if (r.QuotaYSegmentColor) QuotaY->setSegmentColor(*r.QuotaYSegmentColor);
         if (r.QuotaYCentreColor) QuotaY->setCentreColor(*r.QuotaYCentreColor);
-        if (r.CircleTemplateRadiusPx) v.CircleTemplateRadiusPx = *r.CircleTemplateRadiusPx;
         ApplyValuePanels(r);
     }
     for (FrameItems &item : d.Items) {
@@ -267,8 +273,6 @@ void TFormMain::ApplyFrameResults()
     // Settings that other handlers changed without telling the record reach the next frame.
     SyncFrameModes();
 }
-
-void TFormMain::ApplyValuePanels(const FrameResults &) {}
 
 // ---- Orientation and eccentric mode ----
 
@@ -289,21 +293,17 @@ void TFormMain::CmdCentroSxClick() { setOrientationByButton(6); }
 void TFormMain::CmdEccentricoClick()
 {
     const bool on = CmdEccentrico->isDown();
-    // 1
-    if (on) Stato->setCaption(CmdEccentrico->hint() + QLatin1Char(' ') + Stato->caption());
-    else RemoveFromStatus(CmdEccentrico->hint());
+    // 1: toolbar pictures 33 (down) and 18 (up)
+    CmdEccentrico->setImageIndex(on ? 33 : 18);
+    PutHintInStatus(CmdEccentrico, on);
     // 2
     const bool right = CmdAltoDx->isDown() || CmdBassoDX->isDown() || CmdCentroDX->isDown();
     // 3
-    RemoveFromStatus(CmdFissa->hint());
     CmdFissa->setDown(!on);
-    CmdFissa->setHint(Variabili.HintTexts[CmdFissa->isDown() ? 17 : 64]);
-    Stato->setCaption(CmdFissa->hint() + QLatin1Char(' ') + Stato->caption());
+    SetCrossHairHint();
     // 4
     LblQy->setCaption(on ? QStringLiteral("H") : QStringLiteral("L"));
-    FrameModes.Change([&](::FrameModes &m) {
-        m.CmdEccentricoDown = on;
-        m.CmdFissaDown = !on;
+    ChangeFrameModes([&](::FrameModes &m) {
         m.OuterColumnResetRequested = true;
         m.OuterColumnResetValue = right ? NoEdgeRight : 0;
     });

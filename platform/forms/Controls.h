@@ -22,6 +22,9 @@ public:
     void setHint(const QString &h) { setToolTip(h); }
     QString hint() const { return toolTip(); }
     void click();                            // as the operator's click
+    // The picture of the window's image list the button shows (-1: none).
+    void setImageIndex(int i) { imageIndex_ = i; }
+    int imageIndex() const { return imageIndex_; }
     std::function<void()> onClick;
 protected:
     void nextCheckState() override {}   // the state is ours, see click()
@@ -29,6 +32,7 @@ private:
     int group_ = 0;
     bool allowAllUp_ = false;
     bool down_ = false;
+    int imageIndex_ = -1;
 };
 
 // A label or panel whose caption the programs read back.

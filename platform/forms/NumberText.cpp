@@ -136,6 +136,40 @@ QChar LocaleDecimalSeparator()
     return p.isEmpty() ? QLatin1Char('.') : p.at(0);
 }
 
+bool TryParseTypedNumber(const QString &text, QChar sep, double &out)
+{
+    QString t = text.trimmed();
+    if (sep != QLatin1Char('.')) {
+        if (t.contains(QLatin1Char('.'))) return false;
+        t.replace(sep, QLatin1Char('.'));
+    }
+    return TryParseNumber(t, out);
+}
+
+QString GeneralNumberText(double value, QChar sep)
+{
+    if (!std::isfinite(value)) return QString::number(value);
+    std::string digits;
+    int point = 0;
+    exactDigits(value, digits, point);
+    roundDigits(digits, point, 15);
+    if (digits.empty()) return QStringLiteral("0");
+    const QString sign = value < 0 ? QStringLiteral("-") : QString();
+    if (point > 15 || point < -4) {
+        QString t = sign + QChar(digits[0]);
+        if (digits.size() > 1) t += sep + QString::fromStdString(digits.substr(1));
+        return t + QStringLiteral("E%1").arg(point - 1);
+    }
+    std::string intPart, frac;
+    for (int k = 0; k < point; ++k) intPart += k < int(digits.size()) ? digits[std::size_t(k)] : '0';
+    if (intPart.empty()) intPart = "0";
+    if (point < 0) frac = std::string(std::size_t(-point), '0') + digits;
+    else if (point < int(digits.size())) frac = digits.substr(std::size_t(point));
+    QString t = sign + QString::fromStdString(intPart);
+    if (!frac.empty()) t += sep + QString::fromStdString(frac);
+    return t;
+}
+
 int ParseInteger(const QString &text)
 {
     double v = std::trunc(ParseNumber(text));

@@ -71,3 +71,27 @@ TEST(FormatFixed, RoundsTheExactValueOfTheNumber)
     // Single-precision values as the databases deliver them.
     EXPECT_EQ(FormatFixed(double(12.345f), 8, 3).toStdString(), "12.345");
 }
+
+TEST(TypedNumber, OnlyTheGivenSeparator)
+{
+    struct Case { const char *text; QChar sep; bool ok; double value; } cases[] = {
+        {"12.5", '.', true, 12.5}, {" 12.5 ", '.', true, 12.5}, {"12,5", ',', true, 12.5}, {"12.5", ',', false, 0},
+        {"12,5", '.', false, 0},   {"-3", ',', true, -3},        {"1E2", ',', true, 100},  {"", '.', false, 0},
+        {"abc", '.', false, 0},    {"1,2,3", ',', false, 0},
+    };
+    for (const Case &c : cases) {
+        double v = -99;
+        EXPECT_EQ(TryParseTypedNumber(QString::fromLatin1(c.text), c.sep, v), c.ok) << c.text;
+        EXPECT_DOUBLE_EQ(v, c.ok ? c.value : -99) << c.text;
+    }
+}
+
+TEST(GeneralNumberText, FifteenDigitsWithoutTrailingZeros)
+{
+    struct Case { double v; const char *text; } cases[] = {
+        {30, "30"}, {0.2, "0.2"}, {0.1 + 0.2, "0.3"}, {-12.75, "-12.75"}, {0, "0"}, {0.00001, "0.00001"},
+        {0.0000012, "1.2E-6"}, {123456789012345.0, "123456789012345"}, {1.5e20, "1.5E20"}, {1.0 / 3, "0.333333333333333"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(GeneralNumberText(c.v, '.').toStdString(), c.text) << c.v;
+    EXPECT_EQ(GeneralNumberText(0.25, ',').toStdString(), "0,25");
+}
