@@ -2,7 +2,8 @@
 //
 // - The frame handler on a 1024 x 768 frame with a tool in view, in the default mode and with
 //   the digital view, the tangent lines and the per-row profile on, against one copy of the
-//   frame measured in the same run.
+//   frame measured in the same run; and with every measuring aid and the zoom block at once,
+//   against the camera's frame period.
 // - The chain from the picture-file camera to the three views at 30 frames per second (processor
 //   time per second of running, in cores) and at 10 frames per second (frames lost on the way).
 // After the benchmarks the figures and their ratios are printed against their limits.
@@ -98,6 +99,35 @@ void BM_FrameHandlerDigitalTangentProfile(benchmark::State &state)
     }
 }
 BENCHMARK(BM_FrameHandlerDigitalTangentProfile)->Unit(benchmark::kMicrosecond);
+
+// Every measuring aid at once, with the zoom block after the handler: all of it has to fit
+// in the camera's frame period.
+void BM_FrameHandlerEveryAidAndZoom(benchmark::State &state)
+{
+    const Frame &in = toolFrame();
+    Frame out = in, zoomed = in;
+    MeasuringOverlays overlays;
+    FrameHandler h(&overlays);
+    FrameModes m = defaultModes();
+    m.CmdFissaDown = true;
+    m.CmdDigitaleDown = true;
+    m.CmdProfiloDown = true;
+    m.RowProfileResetRequested = true;
+    m.AngleTemplateOn = true;
+    m.TangentClickState = 5;
+    m.CircleClickState = 4;   // the three-point circle besides the lines
+    m.PointPixelX = {0, 100, 600, 200, 700};
+    m.PointPixelY = {0, 100, 400, 700, 300};
+    for (auto _ : state) {
+        FrameResults r = h.Process(in, out, m);
+        m.RowProfileResetRequested = false;
+        zoomed = out;
+        CopyZoomBlock(out, zoomed);
+        benchmark::DoNotOptimize(r.EdgeColumn);
+        benchmark::DoNotOptimize(zoomed.bits());
+    }
+}
+BENCHMARK(BM_FrameHandlerEveryAidAndZoom)->Unit(benchmark::kMicrosecond);
 
 double processSeconds()
 {
@@ -216,6 +246,10 @@ int main(int argc, char **argv)
     if (drawn > 0) std::printf("  digital view, tangents, profile:   %8.3f ms per frame\n", drawn / 1000);
     if (drawn > 0 && plain > 0)
         std::printf("  those modes / default mode:        %8.2f               [<= 3]    %s\n", drawn / plain, verdict(drawn <= 3 * plain));
+    const double every = us("BM_FrameHandlerEveryAidAndZoom");
+    if (every > 0)
+        std::printf("  every measuring aid and the zoom:  %8.3f ms per frame   [<= 100 ms frame period] %s   (%.2f x default mode)\n",
+                    every / 1000, verdict(every <= 100000), plain > 0 ? every / plain : 0.0);
     for (const auto &[fps, r] : chainRuns) {
         const bool at10 = fps == "10";
         const bool ok = at10 ? r.dropped == 0 && r.handled == r.cameraFrames && r.teleReceived == r.handled : r.cores < 1;
