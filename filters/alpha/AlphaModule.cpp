@@ -20,7 +20,8 @@ const LibraryIdentity g_LibraryIdentity = {u"alpha.dll", 101, 1007, 1006};
 
 const CFactoryTemplate g_Templates[] = {
     {u"Alpha Filter", &CLSID_AlphaFilter, CAlphaFilter::CreateInstance, nullptr, &sudAlphaFilter},
-    {u"Alpha Filter General Properties", &CLSID_AlphaFilterGeneralPage, CGeneralPropertyPage::CreateInstance, nullptr, nullptr},
+    {u"Alpha Filter General Properties", &CLSID_AlphaFilterGeneralPage, CGeneralPropertyPage::CreateInstance, nullptr,
+     nullptr},
     {u"Alpha Filter About Properties", &CLSID_AlphaFilterAboutPage, CAboutPropertyPage::CreateInstance, nullptr, nullptr},
 };
 const int g_cTemplates = sizeof(g_Templates) / sizeof(g_Templates[0]);

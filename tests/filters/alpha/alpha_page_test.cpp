@@ -145,7 +145,10 @@ protected:
         const QImage image = w->grab().toImage();
         return image.pixel(image.width() / 2, image.height() / 2) & 0xFFFFFF;
     }
-    static QRgb Rgb(win32::COLORREF c) { return qRgb(win32::GetRValue(c), win32::GetGValue(c), win32::GetBValue(c)) & 0xFFFFFF; }
+    static QRgb Rgb(win32::COLORREF c)
+    {
+        return qRgb(win32::GetRValue(c), win32::GetGValue(c), win32::GetBValue(c)) & 0xFFFFFF;
+    }
 
     static void MoveSlider(HWND dlg, int id, int value)
     {

@@ -152,7 +152,8 @@ TEST(AlphaRoutines, WholeFramesFollowThePerPixelRule)
     for (const Frame &f : frames)
         for (const KeySettings &s : settings) {
             SCOPED_TRACE(testing::Message() << f.width << " x " << f.height << " tolerance " << s.tolerance);
-            const std::uint32_t key = ((s.keyColor & 0xFF) << 16) | (s.keyColor & 0xFF00) | ((s.keyColor >> 16) & 0xFF);
+            const std::uint32_t key =
+                ((s.keyColor & 0xFF) << 16) | (s.keyColor & 0xFF00) | ((s.keyColor >> 16) & 0xFF);
             const int inRow = f.width * 4 + f.inPad, outRow = f.width * 4 + f.outPad;
             const std::vector<BYTE> in = RandomRows(rng, inRow, f.height, key);
             std::vector<BYTE> argb(std::size_t(outRow) * f.height, 0xAB), ayuv(std::size_t(f.width) * 4 * f.height, 0xAB);
