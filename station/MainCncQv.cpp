@@ -42,6 +42,11 @@ QString cannotOpenText(const QString &path)
     return QStringLiteral("Cannot open file \"%1\".").arg(QDir::toNativeSeparators(path));
 }
 
+QString cannotCreateText(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), reason);
+}
+
 } // namespace
 
 TFrmCnc::TFrmCnc(QWidget *parent)
@@ -82,6 +87,7 @@ void TFrmCnc::buildControls()
     auto button = [this](const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);   // Enter presses no button
         return b;
     };
     auto radio = [this](const char *name) {
@@ -100,6 +106,9 @@ void TFrmCnc::buildControls()
     AttCncI->setObjectName(QStringLiteral("AttCncI"));
     AttCncI->setEditable(true);
     AttCncI->setInsertPolicy(QComboBox::NoInsert);
+    // The type is chosen from the list only: the edit takes no text, typed keys are swallowed
+    // (the arrow keys still move through the list).
+    AttCncI->lineEdit()->setReadOnly(true);
     AttCncI->lineEdit()->installEventFilter(this);
     AttCncI->installEventFilter(this);
     StartCnc = button("StartCnc", QStringLiteral("SEND"));
@@ -165,8 +174,10 @@ bool TFrmCnc::AttCncIKeyPress(int) { return true; }
 
 bool TFrmCnc::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((watched == AttCncI || watched == AttCncI->lineEdit()) && event->type() == QEvent::KeyPress)
-        return AttCncIKeyPress(static_cast<QKeyEvent *>(event)->key());
+    if ((watched == AttCncI || watched == AttCncI->lineEdit()) && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (!key->text().isEmpty()) return AttCncIKeyPress(key->key());
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -185,6 +196,11 @@ void TFrmCnc::changeEvent(QEvent *e)
         return;
     }
     FormActivate();
+}
+
+void TFrmCnc::reject()
+{
+    // Escape does not close the window: it closes by its close button only.
 }
 
 void TFrmCnc::closeEvent(QCloseEvent *e)
@@ -411,5 +427,5 @@ void TFrmCnc::saveOutput()
     const bool fromFile = (RadioPreset->isChecked() && CncCollectOutput) || RadioSel->isChecked();
     QString error;
     if (!forms::writeTextLines(chosen.fileName, (fromFile ? CncFile : CncDef).lines(), &error))
-        forms::dialogs().showMessage(cannotOpenText(chosen.fileName) + QLatin1Char(' ') + error);
+        forms::dialogs().showMessage(cannotCreateText(chosen.fileName, error));
 }

@@ -57,6 +57,9 @@ public:
     static constexpr int ClosePauseMs = 1000;
     static inline const QString PortNotReadyText = QStringLiteral("Serial Port not ready!! ");
 
+public slots:
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent *e) override;
     void changeEvent(QEvent *e) override;

@@ -203,10 +203,17 @@ TEST_F(CncWindow, ShowingBuildsTheToolBlocksAndTheCaptions)
     EXPECT_TRUE(cnc->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(cnc->isModal());
 
-    // Typing into the CNC type is swallowed.
-    QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
-    QCoreApplication::sendEvent(cnc->AttCncI->lineEdit(), &key);
+    // Typing into the CNC type is swallowed; Escape leaves the window open.
+    for (auto [k, t] : {std::pair{Qt::Key_X, "x"}, std::pair{Qt::Key_Backspace, "\b"}}) {
+        QKeyEvent key(QEvent::KeyPress, k, Qt::NoModifier, t);
+        QCoreApplication::sendEvent(cnc->AttCncI->lineEdit(), &key);
+    }
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(cnc->AttCncI->lineEdit(), &del);
     EXPECT_EQ(cnc->AttCncI->currentText(), "FANUC");
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(cnc, &esc);
+    EXPECT_TRUE(cnc->isVisible());
 
     // A machine without a record has no CNC type.
     cnc->hide();
@@ -406,6 +413,17 @@ TEST_F(CncFileOutput, ACancelledSaveWritesNothing)
     cnc->StartCnc->click();
     EXPECT_FALSE(work.exists("out.nc"));
     EXPECT_EQ(d.script.asked.size(), 1u);
+}
+
+TEST_F(CncFileOutput, AFileThatCannotBeWrittenIsReported)
+{
+    forms::ScopedDialogs d;
+    show();
+    d.script.answerFile(work.file("no folder/out.nc"));
+    cnc->StartCnc->click();
+    ASSERT_EQ(d.script.asked.size(), 2u);
+    EXPECT_TRUE(d.script.asked[1].text.startsWith("Cannot create file \"" + work.file("no folder/out.nc") + "\". "))
+        << d.script.asked[1].text.toStdString();
 }
 
 TEST_F(CncFileOutput, AMergeFileThatCannotBeReadSendsNothing)
