@@ -214,7 +214,7 @@ HRESULT CAlphaFilter::TransformBuffer(const BYTE *pInput, BYTE *pOutput)
 
 HRESULT CAlphaFilter::EndOfStream()
 {
-    const win32::HWND window = LoadValue(m_hNotifyWnd);
+    const win32::HWND window = std::atomic_ref<win32::HWND>(m_hNotifyWnd).load(std::memory_order_acquire);
     if (window) {
         // A window that is gone gets nothing; the stream is not ended downstream either way.
         win32::PostMessageW(window, LoadValue(m_uNotifyMsg), 0,
