@@ -13,6 +13,7 @@
 #include "com/TaskMem.h"
 #include "dshow/TestHost.h"
 #include "win32/Dialog.h"
+#include "win32/System.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,28 @@ TEST_F(AlphaLibrary, CreatedThroughTheLibraryWithItsInterfacesAndDefaults)
         EXPECT_EQ(CoCreateInstance(page, nullptr, CLSCTX_INPROC_SERVER, win32::IID_IPropertyPage, object.PutVoid()),
                   S_OK);
     }
+}
+
+TEST_F(AlphaLibrary, NoFilterWithoutSse2)
+{
+    win32::ScopedSystemHooks hooks({.cpuid = [](unsigned leaf, unsigned r[4]) {
+        r[0] = r[1] = r[2] = 0;
+        r[3] = leaf == 1 ? 0x03FFFFFFu : 0;
+        return true;
+    }});
+    ComPtr<IBaseFilter> filter;
+    EXPECT_EQ(CoCreateInstance(CLSID_AlphaFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, filter.PutVoid()),
+              E_NOTIMPL);
+    EXPECT_FALSE(filter);
+    HRESULT hr = S_OK;
+    EXPECT_EQ(CAlphaFilter::CreateInstance(nullptr, &hr), nullptr);
+    EXPECT_EQ(hr, E_NOTIMPL);
+    EXPECT_EQ(CAlphaFilter::CreateInstance(nullptr, nullptr), nullptr);
+    // The page needs no processor test.
+    ComPtr<IUnknown> page;
+    EXPECT_EQ(CoCreateInstance(CLSID_AlphaFilterGeneralPage, nullptr, CLSCTX_INPROC_SERVER, win32::IID_IPropertyPage,
+                               page.PutVoid()),
+              S_OK);
 }
 
 TEST_F(AlphaLibrary, StreamsArgb32WithTheKeyColourTransparent)
