@@ -554,30 +554,29 @@ HRESULT CLetrano::SetMode(DWORD value)
     return S_OK;
 }
 
-HRESULT CLetrano::IncreaseThreshold()
+// Every step switches the filter to manual mode first.
+HRESULT CLetrano::StepThreshold(bool up)
 {
     CAutoLock lock(&m_Lock);
     static_cast<ILetrano *>(this)->SetMode(0);
-    LONG candidate = m_Threshold + LONG(m_ThresholdStep);
-    if (candidate > m_ThresholdMax)
-        candidate = m_ThresholdMax;
+    const LONG limit = up ? m_ThresholdMax : m_ThresholdMin;
+    LONG candidate = up ? m_Threshold + LONG(m_ThresholdStep) : m_Threshold - LONG(m_ThresholdStep);
+    if (up ? candidate > limit : candidate < limit)
+        candidate = limit;
     if (candidate == m_Threshold)
         return E_FAIL;
     Store(m_Threshold, candidate);
-    return candidate == m_ThresholdMax ? S_FALSE : S_OK;
+    return candidate == limit ? S_FALSE : S_OK;
+}
+
+HRESULT CLetrano::IncreaseThreshold()
+{
+    return StepThreshold(true);
 }
 
 HRESULT CLetrano::DecreaseThreshold()
 {
-    CAutoLock lock(&m_Lock);
-    static_cast<ILetrano *>(this)->SetMode(0);
-    LONG candidate = m_Threshold - LONG(m_ThresholdStep);
-    if (candidate < m_ThresholdMin)
-        candidate = m_ThresholdMin;
-    if (candidate == m_Threshold)
-        return E_FAIL;
-    Store(m_Threshold, candidate);
-    return candidate == m_ThresholdMin ? S_FALSE : S_OK;
+    return StepThreshold(false);
 }
 
 HRESULT CLetrano::ResetColors()

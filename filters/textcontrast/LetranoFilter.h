@@ -131,6 +131,8 @@ private:
     // Writes the histogram dump file; runs inside the frame's lock.
     void DumpHistogram(const CLetranoRegion &region, const com::LONG *histogram);
 
+    // IncreaseThreshold (up) and DecreaseThreshold.
+    com::HRESULT StepThreshold(bool up);
     // Stores a setter's value and marks the filter dirty when it changed.
     template <class T> void Store(T &field, T value);
 

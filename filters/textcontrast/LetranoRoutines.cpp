@@ -84,6 +84,19 @@ void ConvertPacked(const CLetranoRegion &region, const BYTE *pIn, BYTE *pOut, DW
     }
 }
 
+// Packed input: two luma bytes in each group of 4, bytes 0 and 2 (shift 0) or 1 and 3 (shift 8).
+template <int Shift> void BuildHistogramPacked(const CLetranoRegion &region, const BYTE *pIn, LONG *histogram, LONG delta)
+{
+    const LONG groups = region.width / 2;
+    ForEachSampledRow(region, pIn, histogram, delta, [&](const BYTE *row) {
+        for (LONG g = 0; g < groups; ++g) {
+            const DWORD v = Load4(row + 4 * g) >> Shift;
+            ++histogram[v & 0xFF];
+            ++histogram[(v >> 16) & 0xFF];
+        }
+    });
+}
+
 } // namespace
 
 void BuildHistogramPlanar(const CLetranoRegion &region, const BYTE *pIn, LONG *histogram, LONG delta)
@@ -102,26 +115,12 @@ void BuildHistogramPlanar(const CLetranoRegion &region, const BYTE *pIn, LONG *h
 
 void BuildHistogramYUY2(const CLetranoRegion &region, const BYTE *pIn, LONG *histogram, LONG delta)
 {
-    const LONG groups = region.width / 2;
-    ForEachSampledRow(region, pIn, histogram, delta, [&](const BYTE *row) {
-        for (LONG g = 0; g < groups; ++g) {
-            const DWORD v = Load4(row + 4 * g);
-            ++histogram[v & 0xFF];
-            ++histogram[(v >> 16) & 0xFF];
-        }
-    });
+    BuildHistogramPacked<0>(region, pIn, histogram, delta);
 }
 
 void BuildHistogramHDYC(const CLetranoRegion &region, const BYTE *pIn, LONG *histogram, LONG delta)
 {
-    const LONG groups = region.width / 2;
-    ForEachSampledRow(region, pIn, histogram, delta, [&](const BYTE *row) {
-        for (LONG g = 0; g < groups; ++g) {
-            const DWORD v = Load4(row + 4 * g);
-            ++histogram[(v >> 8) & 0xFF];
-            ++histogram[v >> 24];
-        }
-    });
+    BuildHistogramPacked<8>(region, pIn, histogram, delta);
 }
 
 void ConvertPlanarToYUY2(const CLetranoRegion &region, const BYTE *pIn, BYTE *pOut, DWORD fg, DWORD bg)
