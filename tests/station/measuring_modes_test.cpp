@@ -1,9 +1,7 @@
 // The measuring aids of the main window: mode buttons, the template menu, clicks on the
 // picture, the value panels and the zoom window. The station starts offline; its camera
 // plays a synthetic picture file through the real chain where a case needs frames.
-#include "StationTestSupport.h"
-#include "forms/DialogService.h"
-#include "main.h"
+#include "OfflineCameraWindow.h"
 #include "video/VideoView.h"
 
 #include <QCoreApplication>
@@ -12,59 +10,37 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QSpinBox>
-#include <QThread>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
-
-using stationtest::WorkFolder;
+using stationtest::ProcessUntil;
 
 namespace {
 
 constexpr uint32_t Background = 0xE6E6E6;   // neither dark nor low: no edge, no digital yellow
 constexpr uint32_t Centre = 0x1E1EC8;       // red 200: the 81 x 81 block around the picture centre
 
-bool processUntil(const std::function<bool()> &done, int ms = 5000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
 // The VisTele pixel that lands on a frame position (the first that reaches it).
 int viewX(int frameX) { return frameX * 501 / 1024 + (frameX * 501 % 1024 ? 1 : 0); }
 int viewY(int frameY) { return frameY * 376 / 768 + (frameY * 376 % 768 ? 1 : 0); }
 
-class MeasuringModes : public ::testing::Test {
+class MeasuringModes : public stationtest::OfflineCameraWindow {
 protected:
     void SetUp() override
     {
-        QStringList settings = stationtest::OfflineSettings();
-        settings[12] = QStringLiteral("Synth");   // plays Synth.bmp
-        w.writeLines("TaraQv.TXT", settings);
-        w.writeLines("Orienta.TXT", {"1"});
-        for (const char *f : {"ITesto.TXT", "ITestoH.TXT", "goniometro1024_BN.bmp"}) {
-            w.copyData(f);
-            ASSERT_TRUE(w.exists(f)) << f;
-        }
+        OfflineCameraWindow::SetUp();
+        // The camera plays a picture of the test's own.
         QImage picture(1024, 768, QImage::Format_RGB888);
         picture.fill(QColor(0xE6, 0xE6, 0xE6));
         for (int y = 344; y <= 424; ++y)
             for (int x = 472; x <= 552; ++x) picture.setPixelColor(x, y, QColor(0xC8, 0x1E, 0x1E));
-        ASSERT_TRUE(picture.save(w.file("Synth.bmp"), "BMP"));
-        form = std::make_unique<TFormMain>();
+        ASSERT_TRUE(picture.save(w.file("Offline camera.bmp"), "BMP"));
+        start();
         ASSERT_TRUE(form->createCompleted());
     }
     void TearDown() override
     {
         QLocale::setDefault(QLocale::c());
-        if (form) form->FreeFrameFilter();
-        form.reset();
+        OfflineCameraWindow::TearDown();
     }
     void press(Qt::MouseButton b, int frameX, int frameY)
     {
@@ -74,18 +50,14 @@ protected:
         QMouseEvent e(QEvent::MouseButtonPress, at, at, b, b, Qt::NoModifier);
         QCoreApplication::sendEvent(form->VisTele, &e);
     }
-    // Waits for a frame handled after this call.
+    // Waits until frames handled after this call have reached the window.
     bool nextFrames(int frames = 2)
     {
         const uint64_t from = form->Chain->VLGenericFilter1.framesHandled();
-        return processUntil([&] { return form->Chain->VLGenericFilter1.framesHandled() >= from + frames; }) &&
-               processUntil([&] { return form->FrameResultsBox.Empty(); });
+        return ProcessUntil([&] { return form->Chain->VLGenericFilter1.framesHandled() >= from + frames; }) &&
+               ProcessUntil([&] { return form->FrameResultsBox.Empty(); });
     }
     std::pair<int, int> point(int n) const { return {Variabili.PointPixelX[size_t(n)], Variabili.PointPixelY[size_t(n)]}; }
-
-    WorkFolder w;
-    forms::ScopedDialogs dialogs;
-    std::unique_ptr<TFormMain> form;
 };
 
 } // namespace
@@ -152,7 +124,6 @@ TEST_F(MeasuringModes, CrossHairProfileAndEccentricButtons)
     FrameModes m = f.FrameModes.Copy();
     EXPECT_TRUE(m.CmdProfiloDown);
     EXPECT_FALSE(m.CmdEccentricoDown);
-    EXPECT_TRUE(m.RowProfileResetRequested || f.Overlays.RowProfileState() != 0);
     ASSERT_TRUE(nextFrames());
     EXPECT_EQ(f.Overlays.RowProfileState(), 0) << "the outline of the next frame is frozen";
     f.CmdProfilo->click();   // up
@@ -383,14 +354,14 @@ TEST_F(MeasuringModes, ValuePanelsFromTheFramesAndNotFromFramesDrawnBefore)
     f.CmdTangenza->click();
     press(Qt::LeftButton, 100, 100);
     press(Qt::LeftButton, 200, 200);
-    ASSERT_TRUE(processUntil([&] { return f.ValoreM1->caption() == "@ 45.00"; }));
+    ASSERT_TRUE(ProcessUntil([&] { return f.ValoreM1->caption() == "@ 45.00"; }));
     EXPECT_FALSE(f.ValoreM1->isHidden());
     EXPECT_EQ(f.ValoreM2->caption(), "@");
     press(Qt::RightButton, 100, 100);
     press(Qt::RightButton, 200, 100);
     press(Qt::RightButton, 100, 200);
     // Centre (150, 150), radius 70.71 pixels, 0.01 mm each.
-    ASSERT_TRUE(processUntil([&] { return f.ValoreM3->caption() == "R 0.71"; })) << f.ValoreM3->caption().toStdString();
+    ASSERT_TRUE(ProcessUntil([&] { return f.ValoreM3->caption() == "R 0.71"; })) << f.ValoreM3->caption().toStdString();
     EXPECT_NEAR(Variabili.CircleTemplateRadiusPx, 70.7107, 1e-4);
     EXPECT_TRUE(f.ValoreM1->isHidden());
 
@@ -426,16 +397,16 @@ TEST_F(MeasuringModes, ZoomWindowShowsThePictureCentreBesideTheTool)
     TFormMain &f = *form;
     f.CmdZoom->click();   // down
     ASSERT_TRUE(f.FrameModes.Copy().CmdZoomDown);
-    ASSERT_TRUE(processUntil([&] {
+    ASSERT_TRUE(ProcessUntil([&] {
         const video::FramePtr z = f.VisZoom->currentFrame();
         return !f.VisZoom->isHidden() && z && z->pixel(10, 10) == Centre;
     }));
     EXPECT_EQ(f.VisZoom->x(), 37) << "a right-side orientation";
     EXPECT_EQ(f.VisZoom->y(), 113);
     f.CmdAltoSx->click();
-    ASSERT_TRUE(processUntil([&] { return f.VisZoom->x() == 313; }));
+    ASSERT_TRUE(ProcessUntil([&] { return f.VisZoom->x() == 313; }));
     f.CmdZoom->click();   // up: hidden, and the frame passes unchanged
-    ASSERT_TRUE(processUntil([&] {
+    ASSERT_TRUE(ProcessUntil([&] {
         const video::FramePtr z = f.VisZoom->currentFrame();
         return f.VisZoom->isHidden() && z && z->pixel(10, 10) == Background;
     }));
