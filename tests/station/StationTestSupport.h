@@ -35,6 +35,19 @@ inline QStringList OfflineSettings()
             "Cam", "FALSE", "5", "0", "1", "TRUE", "FALSE", "", ""};
 }
 
+// Runs SQL statements on a database file (test fixtures); false with SQLite's message.
+inline bool ExecSql(const QString &file, const QString &sql, QString *error = nullptr)
+{
+    sqlite3 *db = nullptr;
+    char *err = nullptr;
+    const bool ok = sqlite3_open(file.toUtf8().constData(), &db) == SQLITE_OK &&
+                    sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) == SQLITE_OK;
+    if (!ok && error) *error = QString::fromUtf8(err ? err : sqlite3_errmsg(db));
+    sqlite3_free(err);
+    sqlite3_close(db);
+    return ok;
+}
+
 class WorkFolder {
 public:
     WorkFolder()
@@ -68,6 +81,15 @@ public:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     bool exists(const QString &name) const { return QFile::exists(file(name)); }
+    // Language files of letter I whose entries are "M0".."M140" and "H0".."H80".
+    void writeNumberedLanguageFiles() const
+    {
+        QStringList msgs, hints;
+        for (int i = 0; i < MessageTextCount; ++i) msgs << QStringLiteral("M%1").arg(i);
+        for (int i = 0; i < HintTextCount; ++i) hints << QStringLiteral("H%1").arg(i);
+        writeLines(QStringLiteral("ITesto.TXT"), msgs);
+        writeLines(QStringLiteral("ITestoH.TXT"), hints);
+    }
     // The station's shipped files copied in (language files, pictures ...).
     void copyData(const QString &name) const
     {

@@ -17,7 +17,6 @@
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 using stationtest::WorkFolder;
 
@@ -25,12 +24,8 @@ namespace {
 
 void exec(const QString &file, const QString &sql)
 {
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
-    char *err = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-    sqlite3_free(err);
-    sqlite3_close(db);
+    QString error;
+    EXPECT_TRUE(stationtest::ExecSql(file, sql, &error)) << error.toStdString();
 }
 
 CncSetupValueList values(std::initializer_list<int> v)
@@ -126,11 +121,7 @@ protected:
         SetPauseHook([this](std::chrono::microseconds d) { pauses.push_back(d); });
         work.copyData("goniometro1024_BN.bmp");
         work.writeLines("TaraQv.TXT", stationtest::OfflineSettings());
-        QStringList msgs, hints;
-        for (int i = 0; i < 141; ++i) msgs << QString("M%1").arg(i);
-        for (int i = 0; i < 81; ++i) hints << QString("H%1").arg(i);
-        work.writeLines("ITesto.TXT", msgs);
-        work.writeLines("ITestoH.TXT", hints);
+        work.writeNumberedLanguageFiles();
         exec(work.file(ToolListFile),
              "INSERT INTO TabLista (Macchina, Assieme, Utensile, Commento, QuotaX, QuotaY) VALUES"
              "('M1','A1','A1','own',1,1), ('M1','A1','T 5','five',5.5,-5.25), ('M1','A1','T 1','one',12.5,-0.25),"
