@@ -38,6 +38,9 @@ int PseudoTerminal::slaveBaud() const
     termios t{};
     if (slaveKeep_ < 0 || tcgetattr(slaveKeep_, &t) != 0) return 0;
     switch (cfgetospeed(&t)) {
+    case B110: return 110;
+    case B300: return 300;
+    case B600: return 600;
     case B1200: return 1200;
     case B2400: return 2400;
     case B4800: return 4800;

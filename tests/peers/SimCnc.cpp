@@ -8,26 +8,6 @@
 
 namespace peers {
 
-namespace {
-
-int speedOf(speed_t s)
-{
-    switch (s) {
-    case B110: return 110;
-    case B300: return 300;
-    case B600: return 600;
-    case B1200: return 1200;
-    case B2400: return 2400;
-    case B4800: return 4800;
-    case B9600: return 9600;
-    case B19200: return 19200;
-    case B38400: return 38400;
-    default: return 0;
-    }
-}
-
-} // namespace
-
 SimCnc::SimCnc()
 {
     thread_ = std::thread([this] { run(); });
@@ -58,11 +38,11 @@ void SimCnc::run()
 SimCnc::LineSettings SimCnc::lineSettings() const
 {
     LineSettings s;
+    s.baud = pty_.slaveBaud();
     const int fd = ::open(pty_.slavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return s;
     termios t{};
     if (tcgetattr(fd, &t) == 0) {
-        s.baud = speedOf(cfgetospeed(&t));
         s.stopBits = (t.c_cflag & CSTOPB) ? 2 : 1;
         s.hardwareHandshake = (t.c_cflag & CRTSCTS) != 0;
     }
