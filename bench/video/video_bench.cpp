@@ -79,12 +79,9 @@ void BM_FrameHandlerDefault(benchmark::State &state)
 }
 BENCHMARK(BM_FrameHandlerDefault)->Unit(benchmark::kMicrosecond);
 
-void BM_FrameHandlerDigitalTangentProfile(benchmark::State &state)
+// The digital view, both tangent lines and the per-row profile (captured in the first frame).
+FrameModes drawingModes()
 {
-    const Frame &in = toolFrame();
-    Frame out = in;
-    MeasuringOverlays overlays;
-    FrameHandler h(&overlays);
     FrameModes m = defaultModes();
     m.CmdDigitaleDown = true;
     m.CmdProfiloDown = true;
@@ -92,40 +89,39 @@ void BM_FrameHandlerDigitalTangentProfile(benchmark::State &state)
     m.TangentClickState = 5;   // both lines
     m.PointPixelX = {0, 100, 600, 200, 700};
     m.PointPixelY = {0, 100, 400, 700, 300};
+    return m;
+}
+
+void runDrawing(benchmark::State &state, FrameModes m, bool zoom)
+{
+    const Frame &in = toolFrame();
+    Frame out = in, zoomed = in;
+    MeasuringOverlays overlays;
+    FrameHandler h(&overlays);
     for (auto _ : state) {
         FrameResults r = h.Process(in, out, m);
         m.RowProfileResetRequested = false;   // captured once, then drawn every frame
+        if (zoom) {
+            zoomed = out;
+            CopyZoomBlock(out, zoomed);
+            benchmark::DoNotOptimize(zoomed.bits());
+        }
         benchmark::DoNotOptimize(r.EdgeColumn);
     }
 }
+
+void BM_FrameHandlerDigitalTangentProfile(benchmark::State &state) { runDrawing(state, drawingModes(), false); }
 BENCHMARK(BM_FrameHandlerDigitalTangentProfile)->Unit(benchmark::kMicrosecond);
 
 // Every measuring aid at once, with the zoom block after the handler: all of it has to fit
 // in the camera's frame period.
 void BM_FrameHandlerEveryAidAndZoom(benchmark::State &state)
 {
-    const Frame &in = toolFrame();
-    Frame out = in, zoomed = in;
-    MeasuringOverlays overlays;
-    FrameHandler h(&overlays);
-    FrameModes m = defaultModes();
+    FrameModes m = drawingModes();
     m.CmdFissaDown = true;
-    m.CmdDigitaleDown = true;
-    m.CmdProfiloDown = true;
-    m.RowProfileResetRequested = true;
     m.AngleTemplateOn = true;
-    m.TangentClickState = 5;
     m.CircleClickState = 4;   // the three-point circle besides the lines
-    m.PointPixelX = {0, 100, 600, 200, 700};
-    m.PointPixelY = {0, 100, 400, 700, 300};
-    for (auto _ : state) {
-        FrameResults r = h.Process(in, out, m);
-        m.RowProfileResetRequested = false;
-        zoomed = out;
-        CopyZoomBlock(out, zoomed);
-        benchmark::DoNotOptimize(r.EdgeColumn);
-        benchmark::DoNotOptimize(zoomed.bits());
-    }
+    runDrawing(state, m, true);
 }
 BENCHMARK(BM_FrameHandlerEveryAidAndZoom)->Unit(benchmark::kMicrosecond);
 
