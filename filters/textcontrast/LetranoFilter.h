@@ -12,6 +12,7 @@
 #include "com/Stream.h"
 #include "win32/PropertyPages.h"
 
+#include <atomic>
 #include <new>
 
 // FOURCC-based video subtypes.
@@ -145,8 +146,9 @@ private:
     Converter m_pfnConvert = nullptr;
     CAverageStopwatch m_HistogramStopwatch;
     CAverageStopwatch m_TransformStopwatch;
-    volatile BOOLEAN m_bDebugPage = 0;
-    volatile BOOLEAN m_bDumpRequested = 0;
+    // Written without the settings lock by EnableDebugPage and RequestHistogramDump.
+    std::atomic<BOOLEAN> m_bDebugPage{0};
+    std::atomic<BOOLEAN> m_bDumpRequested{0};
     bool m_bDirty = false;
     com::LONG m_SpreadLimit = 0;
 };
