@@ -279,8 +279,9 @@ TEST_F(LetranoLibrary, SettersKeepTheirRanges)
         EXPECT_EQ(Get(f.Get(), c.get), c.hi);
         EXPECT_EQ((f.Get()->*c.set)(c.hi + 1), E_INVALIDARG);
         EXPECT_EQ((f.Get()->*c.set)(DWORD(-1)), E_INVALIDARG); // a negative value is too large
-        if (c.lo > 0)
+        if (c.lo > 0) {
             EXPECT_EQ((f.Get()->*c.set)(c.lo - 1), E_INVALIDARG);
+        }
         EXPECT_EQ(Get(f.Get(), c.get), c.hi);
         EXPECT_EQ((f.Get()->*c.get)(nullptr), E_POINTER);
     }
