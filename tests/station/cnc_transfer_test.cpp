@@ -214,6 +214,17 @@ TEST_F(CncWindow, ShowingBuildsTheToolBlocksAndTheCaptions)
     EXPECT_TRUE(form->TempLista.lines().isEmpty());
 }
 
+TEST_F(CncWindow, TheMainWindowsCncButtonShowsTheWindow)
+{
+    forms::ScopedDialogs d;
+    ASSERT_EQ(FrmCnc, cnc);
+    form->CmdInvioCnc->setEnabled(true);
+    form->CmdInvioCnc->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(cnc->isVisible());
+    EXPECT_EQ(form->TempLista.count(), 30);
+}
+
 TEST_F(CncWindow, ToolsThatCannotBePlacedAreReportedAndTheRestPlacedByNumber)
 {
     exec(work.file(ToolListFile),
@@ -394,6 +405,9 @@ TEST_F(CncFileOutput, PresetWithoutAMergeFileDropsTheEmptySlots)
     cnc->RadioPreset->setChecked(true);
     d.script.answerFile(QString());   // the merge dialog cancelled
     EXPECT_EQ(sendAndSave(d), QByteArray("%\r\nT1 D12.500 ; one  \r\nT1.1 L0.250\r\nT2\r\nT5\r\n%\r\n"));
+    // The template itself stands in for the merge file.
+    EXPECT_EQ(cnc->CncFile.line(0), "%" + QString(QChar(0xA3)));
+    EXPECT_EQ(cnc->CncFile.count(), 8);
 }
 
 TEST_F(CncFileOutput, ACancelledSaveWritesNothing)
