@@ -251,6 +251,7 @@ void TFrmCnc::FormShow()
     if (FormMain && FormMain->TabellaMacchina.Active() &&
         FormMain->TabellaMacchina.Locate(QStringLiteral("Macchina"), v.SelectedMachine))
         CncName = FormMain->TabellaMacchina.FieldByName(QStringLiteral("Cnc")).AsString();
+    AttCncI->setCurrentIndex(AttCncI->findText(CncName, Qt::MatchFixedString | Qt::MatchCaseSensitive));
     AttCncI->setEditText(CncName);
     // 5.
     StartCnc->show();
