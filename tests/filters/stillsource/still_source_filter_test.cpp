@@ -12,6 +12,8 @@
 #include "com/Stream.h"
 #include "com/TaskMem.h"
 #include "dshow/TestHost.h"
+#include "win32/Error.h"
+#include "win32/Gdi.h"
 #include "win32/PropertyPages.h"
 
 #include <gtest/gtest.h>
@@ -309,6 +311,51 @@ TEST_F(StillSource, AnUnreadablePictureLosesNothing)
     Play(1);
     ASSERT_EQ(sink->Samples().size(), 1u);
     EXPECT_EQ(sink->Samples()[0].data, Rows24());
+}
+
+TEST_F(StillSource, SystemFailuresAfterDecodingLoseNothing)
+{
+    ASSERT_EQ(LoadPicture("rgb.bmp"), S_OK);
+    struct Case {
+        win32::GdiFaults faults;
+        HRESULT expected;
+    } cases[] = {
+        {{.noScreenDC = true}, HRESULT_FROM_WIN32(win32::ERROR_INVALID_HANDLE)},
+        {{.noDibSections = true}, HRESULT_FROM_WIN32(win32::ERROR_NOT_ENOUGH_MEMORY)},
+    };
+    for (const Case &c : cases) {
+        win32::ScopedGdiFaults faults(c.faults);
+        EXPECT_EQ(LoadPicture("wide.bmp"), c.expected);
+        EXPECT_EQ(CurrentFile(), Path("rgb.bmp"));
+        EXPECT_EQ(CurrentType().lSampleSize, 24u);
+    }
+    ASSERT_EQ(Connect(), S_OK);
+    Play(1);
+    ASSERT_EQ(sink->Samples().size(), 1u);
+    EXPECT_EQ(sink->Samples()[0].data, Rows24());
+}
+
+TEST_F(StillSource, APictureLoadedWhileSamplesFlowIsNeverHalfCopied)
+{
+    ASSERT_EQ(settings->SetFrameRate(0), S_OK);
+    ASSERT_EQ(LoadPicture("rgb.bmp"), S_OK);
+    ASSERT_EQ(Connect(), S_OK);
+    sink->acceptLimit = 1000000;
+    ASSERT_EQ(graph->Run(), S_OK);
+    // Each load waits for the stream lock, which the worker holds while it copies.
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(sink->WaitForSamples(sink->SampleCount() + 3));
+        ASSERT_EQ(LoadPicture(i % 2 ? "rgb.bmp" : "rgb2.bmp"), S_OK);
+    }
+    ASSERT_EQ(graph->Stop(), S_OK);
+    ASSERT_FALSE(sink->Samples().empty());
+    std::size_t second = 0;
+    for (const ReceivedSample &s : sink->Samples()) {
+        ASSERT_TRUE(s.data == Rows24() || s.data == Rows24(3));
+        second += s.data == Rows24(3);
+    }
+    EXPECT_GT(second, 0u);
+    EXPECT_LT(second, sink->Samples().size());
 }
 
 TEST_F(StillSource, SavedBlockLayoutAndSizes)
