@@ -45,7 +45,7 @@ void EnsureApp()
         new QApplication(argc, argv);
 }
 
-class GeneralPage : public testing::Test {
+class StillSourceGeneralPage : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -125,9 +125,9 @@ protected:
     ComPtr<dshow::TestGraph> m_graph;
     std::optional<win32::PropertyFrame> m_frame;
 };
-fs::path GeneralPage::s_dir;
+fs::path StillSourceGeneralPage::s_dir;
 
-TEST_F(GeneralPage, ShowsTheFiltersRate)
+TEST_F(StillSourceGeneralPage, ShowsTheFiltersRate)
 {
     ASSERT_EQ(m_filter->SetFrameRate(15), S_OK);
     HWND dlg = Open();
@@ -145,7 +145,7 @@ TEST_F(GeneralPage, ShowsTheFiltersRate)
     EXPECT_EQ(hi, 30);
 }
 
-TEST_F(GeneralPage, EachMoveReachesTheFilterAtOnce)
+TEST_F(StillSourceGeneralPage, EachMoveReachesTheFilterAtOnce)
 {
     HWND dlg = Open();
     Widget<QSlider>(dlg, kTrackbar)->setValue(20);
@@ -166,7 +166,7 @@ TEST_F(GeneralPage, EachMoveReachesTheFilterAtOnce)
     EXPECT_EQ(Spin(dlg), 10);
 }
 
-TEST_F(GeneralPage, ApplyKeepsAndCloseWithoutApplyUndoes)
+TEST_F(StillSourceGeneralPage, ApplyKeepsAndCloseWithoutApplyUndoes)
 {
     HWND dlg = Open();
     Widget<QSlider>(dlg, kTrackbar)->setValue(25);
@@ -178,7 +178,7 @@ TEST_F(GeneralPage, ApplyKeepsAndCloseWithoutApplyUndoes)
     EXPECT_EQ(Rate(), 25u); // the applied rate is the baseline written back
 }
 
-TEST_F(GeneralPage, OpeningAndClosingMarksTheFilterDirty)
+TEST_F(StillSourceGeneralPage, OpeningAndClosingMarksTheFilterDirty)
 {
     ASSERT_EQ(m_filter->SetFrameRate(12), S_OK);
     Clean();
@@ -188,7 +188,7 @@ TEST_F(GeneralPage, OpeningAndClosingMarksTheFilterDirty)
     EXPECT_EQ(m_persist->IsDirty(), S_OK);
 }
 
-TEST_F(GeneralPage, WhileTheGraphRunsTheControlsMoveButTheRateStays)
+TEST_F(StillSourceGeneralPage, WhileTheGraphRunsTheControlsMoveButTheRateStays)
 {
     ComPtr<dshow::IFileSourceFilter> file;
     ASSERT_EQ(m_filter.As(dshow::IID_IFileSourceFilter, file), S_OK);

@@ -92,7 +92,7 @@ TEST(DibSections, RefusesWhatNoSectionCanBe)
     EXPECT_EQ(GetDC(reinterpret_cast<HWND>(1)), nullptr);
 }
 
-class Pictures : public testing::Test {
+class PictureLibrary : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -107,7 +107,7 @@ protected:
     UINT_PTR m_token = 0;
 };
 
-TEST_F(Pictures, DrawingBlendsOverWhatIsThereInTheTargetsLayout)
+TEST_F(PictureLibrary, DrawingBlendsOverWhatIsThereInTheTargetsLayout)
 {
     // Source: 2 x 1 ARGB, one opaque and one half transparent pixel.
     DWORD src[2] = {0xFF102030, 0x80FF0000};
@@ -130,7 +130,7 @@ TEST_F(Pictures, DrawingBlendsOverWhatIsThereInTheTargetsLayout)
     GdipDisposeImage(target);
 }
 
-TEST_F(Pictures, LocksInTheOwnFormatOnce)
+TEST_F(PictureLibrary, LocksInTheOwnFormatOnce)
 {
     GpBitmap *b = nullptr;
     ASSERT_EQ(GdipCreateBitmapFromScan0(3, 2, 0, PixelFormat24bppRGB, nullptr, &b), Ok);
@@ -155,7 +155,7 @@ TEST_F(Pictures, LocksInTheOwnFormatOnce)
     EXPECT_EQ(GdipDisposeImage(b), InvalidParameter);
 }
 
-TEST(PicturesNotStarted, RefuseEveryCall)
+TEST(PictureLibraryNotStarted, RefuseEveryCall)
 {
     GpBitmap *b = nullptr;
     EXPECT_EQ(GdipCreateBitmapFromFile(u"x.png", &b), GdiplusNotInitialized);
