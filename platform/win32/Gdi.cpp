@@ -208,27 +208,37 @@ HBITMAP SelectedBitmap(HDC dc)
 }
 } // namespace
 
+namespace {
+// The colour table entries [start, start + count) of the bitmap selected into a memory
+// context, cut to the table; null when there is none.
+RGBQUAD *ColorTableRange(HDC dc, UINT start, UINT &count)
+{
+    HBITMAP b = SelectedBitmap(dc);
+    if (!b || b->stock || start >= b->colors.size())
+        return nullptr;
+    if (count > b->colors.size() - start)
+        count = UINT(b->colors.size() - start);
+    return b->colors.data() + start;
+}
+} // namespace
+
 UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD *colors)
 {
     std::lock_guard lock(g_mutex);
-    HBITMAP b = SelectedBitmap(dc);
-    if (!b || b->stock || !colors || g_faults.noColorTables || start >= b->colors.size())
+    RGBQUAD *table = colors && !g_faults.noColorTables ? ColorTableRange(dc, start, count) : nullptr;
+    if (!table)
         return 0;
-    if (count > b->colors.size() - start)
-        count = UINT(b->colors.size() - start);
-    std::memcpy(b->colors.data() + start, colors, std::size_t(count) * sizeof(RGBQUAD));
+    std::memcpy(table, colors, std::size_t(count) * sizeof(RGBQUAD));
     return count;
 }
 
 UINT GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD *colors)
 {
     std::lock_guard lock(g_mutex);
-    HBITMAP b = SelectedBitmap(dc);
-    if (!b || b->stock || !colors || start >= b->colors.size())
+    const RGBQUAD *table = colors ? ColorTableRange(dc, start, count) : nullptr;
+    if (!table)
         return 0;
-    if (count > b->colors.size() - start)
-        count = UINT(b->colors.size() - start);
-    std::memcpy(colors, b->colors.data() + start, std::size_t(count) * sizeof(RGBQUAD));
+    std::memcpy(colors, table, std::size_t(count) * sizeof(RGBQUAD));
     return count;
 }
 
