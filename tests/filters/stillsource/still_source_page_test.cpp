@@ -145,6 +145,21 @@ TEST_F(StillSourceGeneralPage, ShowsTheFiltersRate)
     EXPECT_EQ(hi, 30);
 }
 
+TEST_F(StillSourceGeneralPage, TheFilterNamesItAndTheAboutPage)
+{
+    std::vector<CLSID> pages;
+    ASSERT_EQ(win32::GetObjectPages(m_filter.Get(), pages), S_OK);
+    m_frame.emplace(u"Still", std::vector<IUnknown *>{m_filter.Get()}, pages);
+    ASSERT_EQ(m_frame->Open(), S_OK);
+    ASSERT_EQ(m_frame->PageCount(), 2);
+    EXPECT_EQ(m_frame->PageTitle(0), u"Stream Properties");
+    EXPECT_EQ(m_frame->PageTitle(1), u"About...");
+    ASSERT_EQ(m_frame->SelectPage(1), S_OK);
+    win32::WCHAR version[64] = {};
+    win32::GetDlgItemTextW(m_frame->ActivePageWindow(), 1007, version, 64);
+    EXPECT_EQ(std::u16string(version), u"Version 1.0 (Build 6)");
+}
+
 TEST_F(StillSourceGeneralPage, EachMoveReachesTheFilterAtOnce)
 {
     HWND dlg = Open();
