@@ -138,7 +138,6 @@ public:
     void ApplyValuePanels(const FrameResults &r);   // ValoreM1..3
     void SnapshotDelivered(const SnapshotPicture &shot);
     void ProfileCaptureDelivered(const CapturedProfile &profile);
-    std::optional<SnapshotPicture> LastSnapshot;
     void CmdEccentricoClick();
     void CmdAltoDxClick();
     void CmdBassoDXClick();
