@@ -96,15 +96,23 @@ HRESULT CTransformInputPinEx::ReceiveConnection(IPin *pConnector, const AM_MEDIA
 
     if (!m_pFilterEx->m_pOutput || !m_pFilterEx->m_pOutput->IsConnected())
         return VFW_E_NOT_CONNECTED;
+    const CMediaType previous = m_mt;
     hr = SetMediaType(&mt);
     if (FAILED(hr))
         return hr;
-    // Downstream gets the output type the filter derives from the new input type; a filter
+    // Downstream gets an output type the filter derives from the new input type; a filter
     // that proposes none passes the input type on.
     CMediaType derived;
-    if (m_pFilterEx->GetMediaType(0, &derived) == S_OK)
-        return m_pFilterEx->SetPendingMediaType(&derived);
-    return m_pFilterEx->SetPendingMediaType(&mt);
+    hr = m_pFilterEx->ChooseOutputType(mt, &derived);
+    if (hr == S_FALSE)
+        return m_pFilterEx->SetPendingMediaType(&mt);
+    if (hr != S_OK) {
+        // Nothing to send downstream: the filter goes on with the input type it had.
+        SetMediaType(&previous);
+        m_pFilterEx->CheckTransform(&previous, &m_pFilterEx->m_pOutput->CurrentMediaType());
+        return FAILED(hr) ? hr : VFW_E_TYPE_NOT_ACCEPTED;
+    }
+    return m_pFilterEx->SetPendingMediaType(&derived);
 }
 
 HRESULT CTransformInputPinEx::GetAllocatorRequirements(ALLOCATOR_PROPERTIES *pProps)
@@ -260,6 +268,35 @@ HRESULT CTransformFilterEx::DecideBufferSize(IMemAllocator *pAlloc, ALLOCATOR_PR
     if (actual.cbAlign < pProp->cbAlign || actual.cBuffers < pProp->cBuffers || actual.cbBuffer < pProp->cbBuffer)
         return E_FAIL;
     return S_OK;
+}
+
+HRESULT CTransformFilterEx::ChooseOutputType(const CMediaType &input, CMediaType *pChosen)
+{
+    const GUID connected = m_pOutput->CurrentMediaType().subtype;
+    bool proposed = false;
+    bool accepted = false;
+    for (int position = 0;; ++position) {
+        CMediaType candidate;
+        if (GetMediaType(position, &candidate) != S_OK)
+            break;
+        proposed = true;
+        if (CheckTransform(&input, &candidate) != S_OK)
+            continue;
+        if (candidate.subtype == connected) {
+            *pChosen = candidate;
+            return S_OK;
+        }
+        if (!accepted) {
+            *pChosen = candidate;
+            accepted = true;
+        }
+    }
+    if (!proposed)
+        return S_FALSE;
+    if (!accepted)
+        return VFW_E_TYPE_NOT_ACCEPTED;
+    // Later candidates were checked after this one: leave the filter set up for the chosen pair.
+    return CheckTransform(&input, pChosen) == S_OK ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
 HRESULT CTransformFilterEx::SetPendingMediaType(const AM_MEDIA_TYPE *pmt)

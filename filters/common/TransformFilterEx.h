@@ -70,6 +70,12 @@ public:
     // output connection.
     com::HRESULT SetPendingMediaType(const dshow::AM_MEDIA_TYPE *pmt);
 
+    // The output type for a new input type at a format change: the first type the filter
+    // proposes that it can transform to and that keeps the connected output's subtype, else
+    // the first it can transform to. S_FALSE when the filter proposes none,
+    // VFW_E_TYPE_NOT_ACCEPTED when it can transform to none of them.
+    com::HRESULT ChooseOutputType(const dshow::CMediaType &input, dshow::CMediaType *pChosen);
+
     bool IsMediaTypePending() const { return m_bMediaTypePending != FALSE; }
     bool IsStampNextSample() const { return m_bStampNextSample != FALSE; }
     const dshow::CMediaType &PendingMediaType() const { return m_mtPending; }

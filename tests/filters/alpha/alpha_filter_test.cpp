@@ -355,6 +355,39 @@ TEST_F(AlphaLibrary, FormatChangeWhileConnectedGoesDownstreamAsArgb32)
         EXPECT_EQ(PixelsOf(s.data), std::vector<std::uint32_t>(expected.begin(), expected.begin() + 8));
 }
 
+TEST_F(AlphaLibrary, FormatChangeWhileConnectedAsAyuvStaysAyuv)
+{
+    ComPtr<IBaseFilter> alpha = CreateAlpha();
+    Chain chain(alpha.Get(), Rgb32(8, 2));
+    chain.sink->accept = [](const CMediaType &mt) {
+        return mt.subtype == MEDIASUBTYPE_AYUV ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+    };
+    ASSERT_EQ(chain.Connect(), S_OK);
+    ASSERT_EQ(chain.OutputType().subtype, MEDIASUBTYPE_AYUV);
+    ASSERT_EQ(chain.graph->Run(), S_OK);
+    chain.Settings()->SetEnabled(FALSE);
+
+    ASSERT_EQ(chain.source->ChangeFormat(MakeVideoType(MEDIASUBTYPE_RGB32, 4, 2, 32, false, 400000)), S_OK);
+    const std::vector<std::uint32_t> frame = {0x00808080, 0x00FF0000, 0x0000FF00, 0x000000FF,
+                                              0x00000000, 0x00FFFFFF, 0x00FF0000, 0x0000FF00};
+    ASSERT_EQ(chain.source->SendFrame(Pixels(frame)), S_OK);
+    ASSERT_EQ(chain.source->SendFrame(Pixels(frame)), S_OK);
+    const auto &s = chain.sink->Samples();
+    ASSERT_EQ(s.size(), 2u);
+    ASSERT_TRUE(s[0].mediaType);
+    EXPECT_EQ(s[0].mediaType->subtype, MEDIASUBTYPE_AYUV);
+    const auto *vih = reinterpret_cast<const VIDEOINFOHEADER *>(s[0].mediaType->pbFormat);
+    EXPECT_EQ(vih->AvgTimePerFrame, 400000);
+    EXPECT_EQ(vih->bmiHeader.biWidth, 4);
+    EXPECT_EQ(vih->bmiHeader.biHeight, 2);
+    EXPECT_EQ(chain.OutputType().subtype, MEDIASUBTYPE_AYUV);
+    EXPECT_FALSE(s[1].mediaType);
+    const std::vector<std::uint32_t> ayuv = {0xFF108080, 0xFFE98080, 0xFF515BEF, 0xFF903623,
+                                             0xFF7C8180, 0xFF515BEF, 0xFF903623, 0xFF28EF6E};
+    for (const auto &sample : s)
+        EXPECT_EQ(PixelsOf(sample.data), ayuv);
+}
+
 TEST_F(AlphaLibrary, AnInputWhoseRowsAreNotWholeSixteenByteUnitsCannotConnect)
 {
     ComPtr<IBaseFilter> alpha = CreateAlpha();

@@ -25,7 +25,8 @@ CMediaType Rgb32(LONG width, LONG height, REFERENCE_TIME avgTimePerFrame = 0)
     return MakeVideoType(MEDIASUBTYPE_RGB32, width, height, 32, false, avgTimePerFrame);
 }
 
-// Passes frames on with every byte increased by one; output type = input type.
+// Passes frames on with every byte increased by one; output type = input type, or the input
+// type under each subtype of outputSubtypes when that is set.
 class CTestTransform final : public CTransformFilterEx {
 public:
     static CTestTransform *Create()
@@ -44,6 +45,7 @@ public:
     std::vector<CMediaType> outputTypesSet;
     HRESULT result = S_OK;
     std::function<bool(const CMediaType &)> refuseOutput;
+    std::vector<GUID> outputSubtypes;
 
     HRESULT CheckInputType(const CMediaType *mt) override
     {
@@ -53,15 +55,21 @@ public:
     {
         if (refuseOutput && refuseOutput(*out))
             return VFW_E_TYPE_NOT_ACCEPTED;
+        if (!outputSubtypes.empty())
+            return std::find(outputSubtypes.begin(), outputSubtypes.end(), out->subtype) != outputSubtypes.end()
+                       ? S_OK
+                       : VFW_E_TYPE_NOT_ACCEPTED;
         return in->subtype == out->subtype ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
     }
     HRESULT GetMediaType(int pos, CMediaType *mt) override
     {
         if (pos < 0)
             return E_INVALIDARG;
-        if (pos > 0)
+        if (pos >= int(std::max<std::size_t>(outputSubtypes.size(), 1)))
             return VFW_S_NO_MORE_ITEMS;
         *mt = m_pInput->CurrentMediaType();
+        if (!outputSubtypes.empty())
+            mt->subtype = outputSubtypes[std::size_t(pos)];
         return S_OK;
     }
     HRESULT SetMediaType(PIN_DIRECTION dir, const CMediaType *mt) override
@@ -477,6 +485,64 @@ TEST(TransformFilterExFormatChange, RefusedByTheFilter)
     auto other = ComPtr<FakeSource>::Attach(FakeSource::Create(Rgb32(2, 2)));
     const CMediaType mt = Rgb32(2, 2);
     EXPECT_EQ(input->ReceiveConnection(other->GetPin(0), &mt), VFW_E_ALREADY_CONNECTED);
+}
+
+// A filter with several output types: the new output type keeps the connected subtype where
+// the filter can transform to it, else takes the first the filter can, else the change fails.
+struct OutputChoiceCase {
+    const char *name;
+    GUID connected;                          // the subtype the sink is connected with
+    std::function<bool(const CMediaType &)> refuse; // output types the filter refuses
+    HRESULT result;                          // of the format change
+    GUID pending;                            // the subtype that goes downstream
+};
+
+TEST(TransformFilterExFormatChange, NewOutputTypeAmongSeveral)
+{
+    const auto wide = [](const CMediaType &mt) { return BitmapHeaderOf(mt)->biWidth == 4; };
+    const OutputChoiceCase cases[] = {
+        {"first position connected", MEDIASUBTYPE_ARGB32, nullptr, S_OK, MEDIASUBTYPE_ARGB32},
+        {"second position connected", MEDIASUBTYPE_AYUV, nullptr, S_OK, MEDIASUBTYPE_AYUV},
+        {"connected subtype refused for the new input", MEDIASUBTYPE_AYUV,
+         [&](const CMediaType &mt) { return wide(mt) && mt.subtype == MEDIASUBTYPE_AYUV; }, S_OK,
+         MEDIASUBTYPE_ARGB32},
+        {"first position refused", MEDIASUBTYPE_ARGB32,
+         [&](const CMediaType &mt) { return wide(mt) && mt.subtype == MEDIASUBTYPE_ARGB32; }, S_OK,
+         MEDIASUBTYPE_AYUV},
+        {"every position refused", MEDIASUBTYPE_AYUV, wide, VFW_E_TYPE_NOT_ACCEPTED, GUID_NULL},
+    };
+    for (const OutputChoiceCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Chain chain(Rgb32(2, 2));
+        chain.filter->outputSubtypes = {MEDIASUBTYPE_ARGB32, MEDIASUBTYPE_AYUV};
+        const GUID connected = c.connected;
+        chain.sink->accept = [connected](const CMediaType &mt) {
+            return mt.subtype == connected ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+        };
+        ASSERT_EQ(chain.ConnectAndRun(), S_OK);
+        ASSERT_EQ(chain.filter->OutputPin()->CurrentMediaType().subtype, c.connected);
+        chain.sink->accept = nullptr;
+        chain.filter->refuseOutput = c.refuse;
+
+        EXPECT_EQ(chain.source->ChangeFormat(Rgb32(4, 2)), c.result);
+        if (FAILED(c.result)) {
+            EXPECT_FALSE(chain.filter->IsMediaTypePending());
+            // The filter goes on with the input type it had.
+            EXPECT_EQ(BitmapHeaderOf(chain.filter->InputPin()->CurrentMediaType())->biWidth, 2);
+            continue;
+        }
+        ASSERT_TRUE(chain.filter->IsMediaTypePending());
+        EXPECT_EQ(chain.filter->PendingMediaType().subtype, c.pending);
+        EXPECT_EQ(BitmapHeaderOf(chain.filter->PendingMediaType())->biWidth, 4);
+
+        const auto frame = Frame(32);
+        ASSERT_EQ(chain.source->SendFrame(frame), S_OK);
+        ASSERT_EQ(chain.sink->Samples().size(), 1u);
+        ASSERT_TRUE(chain.sink->Samples()[0].mediaType);
+        EXPECT_EQ(chain.sink->Samples()[0].mediaType->subtype, c.pending);
+        EXPECT_EQ(chain.sink->ConnectedType().subtype, c.pending);
+        EXPECT_EQ(chain.sink->Samples()[0].data, Transformed(frame));
+    }
 }
 
 TEST(TransformFilterExFormatChange, ScratchFrameGrowsWithTheOutputSample)

@@ -899,6 +899,30 @@ TEST(LetranoStreaming, FormatChangesFromUpstreamConvertAtTheNewSize)
     EXPECT_EQ(planar.sink->Samples()[0].data, Expected(64, 16, rule));
 }
 
+TEST(LetranoStreaming, AFormatChangeKeepsAnHdycOutputHdyc)
+{
+    Direct d;
+    d.filter->SetMode(0);
+    Chain chain(d.Base(), Hdyc(32, 8));
+    ASSERT_EQ(chain.Start(), S_OK);
+    ASSERT_EQ(chain.OutputType().subtype, MEDIASUBTYPE_HDYC);
+
+    ASSERT_EQ(chain.source->ChangeFormat(Hdyc(64, 16)), S_OK);
+    const LumaFn ramp = [](int x, int) { return BYTE(x * 3); };
+    const auto frame = PackedFrame(64, 16, ramp, true);
+    ASSERT_EQ(chain.source->SendFrame(frame), S_OK);
+    ASSERT_EQ(chain.source->SendFrame(frame), S_OK);
+    const auto &s = chain.sink->Samples();
+    ASSERT_EQ(s.size(), 2u);
+    ASSERT_TRUE(s[0].mediaType);
+    EXPECT_EQ(s[0].mediaType->subtype, MEDIASUBTYPE_HDYC);
+    EXPECT_EQ(BitmapHeaderOf(*s[0].mediaType)->biWidth, 64);
+    EXPECT_EQ(chain.sink->ConnectedType().subtype, MEDIASUBTYPE_HDYC);
+    const auto rule = [](int x, int) { return BYTE(x * 3) <= 100 ? 0u : 7u; };
+    EXPECT_EQ(s[0].data, Expected(64, 16, rule, true));
+    EXPECT_EQ(s[1].data, Expected(64, 16, rule, true));
+}
+
 TEST(LetranoStreaming, AFormatChangeTheSinkRefusesIsNotWrittenIntoTheOldBuffers)
 {
     Direct d;
