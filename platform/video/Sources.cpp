@@ -241,7 +241,14 @@ void Capture::setGamma(int v) { change([&](PictureAdjustments &x) { x.gamma = v;
 void Capture::setWhiteBalance(int v) { change([&](PictureAdjustments &x) { x.whiteBalance = v; }); }
 void Capture::setGain(int v) { change([&](PictureAdjustments &x) { x.gain = v; }); }
 void Capture::setBacklightCompensation(bool on) { change([&](PictureAdjustments &x) { x.backlightCompensation = on; }); }
-void Capture::setExposure(int v) { change([&](PictureAdjustments &x) { x.exposure = v; x.exposureSet = true; }); }
+void Capture::setExposure(int v, bool automatic)
+{
+    change([&](PictureAdjustments &x) {
+        x.exposure = v;
+        x.exposureSet = true;
+        x.exposureAuto = automatic;
+    });
+}
 void Capture::setRoll(int v) { change([&](PictureAdjustments &x) { x.roll = v; }); }
 
 } // namespace video

@@ -71,8 +71,9 @@ struct PictureAdjustments {
     int brightness = 0, contrast = 0, hue = 0, saturation = 0, sharpness = 0, gamma = 0;
     int whiteBalance = 0, gain = 0;
     bool backlightCompensation = false;
-    int exposure = 0;
+    int exposure = 0;           // log2 of the exposure time in seconds (-10 = about 1 ms)
     bool exposureSet = false;   // exposure stays as the device has it until set
+    bool exposureAuto = false;  // set: the device's automatic exposure, else `exposure`
     int roll = 0;               // 0 normal, otherwise the picture is mirrored left to right
 };
 
@@ -126,7 +127,8 @@ public:
     void setWhiteBalance(int v);
     void setGain(int v);
     void setBacklightCompensation(bool on);
-    void setExposure(int v);
+    // Manual exposure at v, or automatic exposure (v kept as its value).
+    void setExposure(int v, bool automatic = false);
     void setRoll(int v);
     // Adjustments that reached an open device (tests).
     PictureAdjustments appliedAdjustments() const;

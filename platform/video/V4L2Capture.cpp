@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -188,8 +189,8 @@ private:
 
     void applyControls()
     {
-        // Manual white balance, gain and focus, so the set values hold; pan, tilt, zoom,
-        // exposure and iris stay as the device has them.
+        // Manual white balance, gain and focus, so the set values hold; pan, tilt, zoom and
+        // iris stay as the device has them, and the exposure until it is set.
         setControl(V4L2_CID_AUTO_WHITE_BALANCE, 0);
         setControl(V4L2_CID_AUTOGAIN, 0);
         setControl(V4L2_CID_FOCUS_AUTO, 0);
@@ -203,8 +204,14 @@ private:
         setControl(V4L2_CID_GAIN, adj_.gain);
         setControl(V4L2_CID_BACKLIGHT_COMPENSATION, adj_.backlightCompensation ? 1 : 0);
         if (adj_.exposureSet) {
-            setControl(V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_MANUAL);
-            setControl(V4L2_CID_EXPOSURE_ABSOLUTE, adj_.exposure);
+            if (adj_.exposureAuto) {
+                setControl(V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_APERTURE_PRIORITY);
+            } else {
+                // The device counts 100 us units; ours is log2 of seconds.
+                const double seconds = std::ldexp(1.0, std::clamp(adj_.exposure, -20, 10));
+                setControl(V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_MANUAL);
+                setControl(V4L2_CID_EXPOSURE_ABSOLUTE, int(std::lround(seconds * 10000)));
+            }
         }
     }
 
