@@ -2,6 +2,7 @@
 
 #include "AlphaRoutines.h"
 #include "ModuleServices.h"
+#include "SettingsBlock.h"
 #include "VideoFormat.h"
 
 #include "com/ComPtr.h"
@@ -337,10 +338,7 @@ HRESULT CAlphaFilter::GetPages(win32::CAUUID *pPages)
 
 HRESULT CAlphaFilter::GetClassID(CLSID *pClassID)
 {
-    if (!pClassID)
-        return E_POINTER;
-    *pClassID = CLSID_AlphaFilter;
-    return S_OK;
+    return settings_block::GetClassID(pClassID, CLSID_AlphaFilter);
 }
 
 HRESULT CAlphaFilter::IsDirty()
@@ -352,20 +350,11 @@ HRESULT CAlphaFilter::Load(IStream *pStm)
 {
     if (!pStm)
         return E_POINTER;
-    DWORD version = 0;
-    ULONG read = 0;
-    HRESULT hr = pStm->Read(&version, sizeof version, &read);
-    if (FAILED(hr))
-        return hr;
     // A stream that ends early holds no settings: the ones in place stay.
-    if (read != sizeof version || version != PersistVersion)
-        return VFW_E_INVALID_FILE_FORMAT;
     DWORD values[4] = {};
-    hr = pStm->Read(values, sizeof values, &read);
+    HRESULT hr = settings_block::ReadBlock(pStm, PersistVersion, values, sizeof values);
     if (FAILED(hr))
         return hr;
-    if (read != sizeof values)
-        return VFW_E_INVALID_FILE_FORMAT;
     auto clamp = [](DWORD v) {
         const LONG s = LONG(v);
         return DWORD(s < 0 ? 0 : s > 100 ? 100 : s);
@@ -382,24 +371,15 @@ HRESULT CAlphaFilter::Save(IStream *pStm, BOOL fClearDirty)
 {
     if (!pStm)
         return E_POINTER;
-    const DWORD values[5] = {PersistVersion, DWORD(LoadValue(m_Enabled)), LoadValue(m_Tolerance),
-                             LoadValue(m_Opacity), LoadValue(m_TransparentColor)};
-    for (DWORD v : values) {
-        ULONG written = 0;
-        HRESULT hr = pStm->Write(&v, sizeof v, &written);
-        if (FAILED(hr))
-            return hr;
-        if (written != sizeof v)
-            return STG_E_MEDIUMFULL;
-    }
+    HRESULT hr = settings_block::WriteDwords(pStm, {PersistVersion, DWORD(LoadValue(m_Enabled)), LoadValue(m_Tolerance),
+                                                    LoadValue(m_Opacity), LoadValue(m_TransparentColor)});
+    if (FAILED(hr))
+        return hr;
     m_bDirty = !fClearDirty;
     return S_OK;
 }
 
 HRESULT CAlphaFilter::GetSizeMax(ULONGLONG *pcbSize)
 {
-    if (!pcbSize)
-        return E_POINTER;
-    *pcbSize = PersistSize;
-    return S_OK;
+    return settings_block::GetSizeMax(pcbSize, PersistSize);
 }

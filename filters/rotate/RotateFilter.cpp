@@ -1,6 +1,7 @@
 #include "RotateFilter.h"
 
 #include "ModuleServices.h"
+#include "SettingsBlock.h"
 #include "RotateRoutines.h"
 #include "VideoFormat.h"
 
@@ -229,10 +230,7 @@ HRESULT CRotateFilter::GetMode(DWORD *pMode)
 
 HRESULT CRotateFilter::GetClassID(CLSID *pClassID)
 {
-    if (!pClassID)
-        return E_POINTER;
-    *pClassID = CLSID_RotateFilter;
-    return S_OK;
+    return settings_block::GetClassID(pClassID, CLSID_RotateFilter);
 }
 
 HRESULT CRotateFilter::IsDirty()
@@ -244,20 +242,11 @@ HRESULT CRotateFilter::Load(IStream *pStm)
 {
     if (!pStm)
         return E_POINTER;
-    DWORD version = 0;
-    ULONG read = 0;
-    HRESULT hr = pStm->Read(&version, sizeof version, &read);
-    if (FAILED(hr))
-        return hr;
     // A stream that ends early holds no settings.
-    if (read != sizeof version || version != PersistVersion)
-        return VFW_E_INVALID_FILE_FORMAT;
     DWORD mode = 0;
-    hr = pStm->Read(&mode, sizeof mode, &read);
+    HRESULT hr = settings_block::ReadBlock(pStm, PersistVersion, &mode, sizeof mode);
     if (FAILED(hr))
         return hr;
-    if (read != sizeof mode)
-        return VFW_E_INVALID_FILE_FORMAT;
     hr = CheckModeChange(mode);
     if (FAILED(hr))
         return hr;
@@ -270,23 +259,14 @@ HRESULT CRotateFilter::Save(IStream *pStm, BOOL fClearDirty)
 {
     if (!pStm)
         return E_POINTER;
-    const DWORD values[2] = {PersistVersion, m_Mode};
-    for (DWORD v : values) {
-        ULONG written = 0;
-        HRESULT hr = pStm->Write(&v, sizeof v, &written);
-        if (FAILED(hr))
-            return hr;
-        if (written != sizeof v)
-            return STG_E_MEDIUMFULL;
-    }
+    HRESULT hr = settings_block::WriteDwords(pStm, {PersistVersion, m_Mode});
+    if (FAILED(hr))
+        return hr;
     m_bDirty = !fClearDirty;
     return S_OK;
 }
 
 HRESULT CRotateFilter::GetSizeMax(ULONGLONG *pcbSize)
 {
-    if (!pcbSize)
-        return E_POINTER;
-    *pcbSize = PersistSize;
-    return S_OK;
+    return settings_block::GetSizeMax(pcbSize, PersistSize);
 }

@@ -1,5 +1,7 @@
 #include "StillSourceFilter.h"
 
+#include "SettingsBlock.h"
+
 #include "com/TaskMem.h"
 #include "win32/Error.h"
 
@@ -11,6 +13,8 @@
 
 using namespace com;
 using namespace dshow;
+using settings_block::ReadExactly;
+using settings_block::WriteExactly;
 
 namespace {
 
@@ -33,25 +37,6 @@ bool SameLayout(const CMediaType &a, const CMediaType &b)
     const std::size_t avg = offsetof(VIDEOINFOHEADER, AvgTimePerFrame);
     return std::memcmp(a.pbFormat, b.pbFormat, avg) == 0 &&
            std::memcmp(a.pbFormat + avg + 8, b.pbFormat + avg + 8, a.cbFormat - avg - 8) == 0;
-}
-
-HRESULT ReadExactly(IStream *pStm, void *pv, ULONG cb)
-{
-    ULONG read = 0;
-    HRESULT hr = pStm->Read(pv, cb, &read);
-    if (FAILED(hr))
-        return hr;
-    // A block that ends early holds no settings.
-    return read == cb ? S_OK : VFW_E_INVALID_FILE_FORMAT;
-}
-
-HRESULT WriteExactly(IStream *pStm, const void *pv, ULONG cb)
-{
-    ULONG written = 0;
-    HRESULT hr = pStm->Write(pv, cb, &written);
-    if (FAILED(hr))
-        return hr;
-    return written == cb ? S_OK : STG_E_MEDIUMFULL;
 }
 
 std::size_t NameLength(const WCHAR *name)
@@ -354,12 +339,9 @@ HRESULT CStillSourceFilter::Load(IStream *pStm)
 {
     if (!pStm)
         return E_POINTER;
-    DWORD version = 0;
-    HRESULT hr = ReadExactly(pStm, &version, sizeof version);
+    HRESULT hr = settings_block::ReadVersion(pStm, PersistVersion);
     if (FAILED(hr))
         return hr;
-    if (version != PersistVersion)
-        return VFW_E_INVALID_FILE_FORMAT;
     DWORD fps = 0;
     DWORD nameBytes = 0;
     hr = ReadExactly(pStm, &fps, sizeof fps);

@@ -2,6 +2,7 @@
 
 #include "LogFile.h"
 #include "ModuleServices.h"
+#include "SettingsBlock.h"
 #include "VideoFormat.h"
 
 #include "com/TaskMem.h"
@@ -629,10 +630,7 @@ HRESULT CLetrano::RequestHistogramDump()
 
 HRESULT CLetrano::GetClassID(CLSID *pClassID)
 {
-    if (!pClassID)
-        return E_POINTER;
-    *pClassID = CLSID_Letrano;
-    return S_OK;
+    return settings_block::GetClassID(pClassID, CLSID_Letrano);
 }
 
 HRESULT CLetrano::IsDirty()
@@ -645,20 +643,11 @@ HRESULT CLetrano::Load(IStream *pStm)
     if (!pStm)
         return E_POINTER;
     CAutoLock lock(&m_Lock);
-    DWORD version = 0;
-    ULONG read = 0;
-    HRESULT hr = pStm->Read(&version, sizeof version, &read);
-    if (FAILED(hr))
-        return hr;
-    if (read != sizeof version || version != PersistVersion)
-        return VFW_E_INVALID_FILE_FORMAT;
     // Read whole before anything changes: a short or failing stream keeps the settings.
     CLetranoSettings s;
-    hr = pStm->Read(&s, sizeof s, &read);
+    HRESULT hr = settings_block::ReadBlock(pStm, PersistVersion, &s, sizeof s);
     if (FAILED(hr))
         return hr;
-    if (read != sizeof s)
-        return VFW_E_INVALID_FILE_FORMAT;
 
     s.m_Mode = Clamp<LONG>(s.m_Mode, 0, 2);
     s.m_ThresholdMin = Clamp<LONG>(s.m_ThresholdMin, 0, 255);
@@ -689,25 +678,17 @@ HRESULT CLetrano::Save(IStream *pStm, BOOL fClearDirty)
     if (!pStm)
         return E_POINTER;
     CAutoLock lock(&m_Lock);
-    const DWORD version = PersistVersion;
     const CLetranoSettings &s = *this;
-    const std::pair<const void *, ULONG> parts[] = {{&version, sizeof version}, {&s, sizeof s}};
-    for (const auto &[data, size] : parts) {
-        ULONG written = 0;
-        HRESULT hr = pStm->Write(data, size, &written);
-        if (FAILED(hr))
-            return hr;
-        if (written != size)
-            return STG_E_MEDIUMFULL;
-    }
+    HRESULT hr = settings_block::WriteDwords(pStm, {PersistVersion});
+    if (SUCCEEDED(hr))
+        hr = settings_block::WriteExactly(pStm, &s, sizeof s);
+    if (FAILED(hr))
+        return hr;
     m_bDirty = !fClearDirty;
     return S_OK;
 }
 
 HRESULT CLetrano::GetSizeMax(ULONGLONG *pcbSize)
 {
-    if (!pcbSize)
-        return E_POINTER;
-    *pcbSize = PersistSize;
-    return S_OK;
+    return settings_block::GetSizeMax(pcbSize, PersistSize);
 }
