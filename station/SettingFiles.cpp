@@ -182,18 +182,23 @@ void ReadCameraSettings()
 
 bool WriteCameraSettings(QString *error)
 {
+    const TVariabili &v = Variabili;
+    return WriteCameraSettings(v.CaptureSettings, v.ViewSettings, v.CameraRoll, error);
+}
+
+bool WriteCameraSettings(const std::array<int, 9> &capture, const std::array<int, 9> &view, int roll, QString *error)
+{
     const QString path = CameraSettingsPath();
     if (path.isEmpty()) {
         if (error) *error = QStringLiteral("invalid camera settings file name");
         return false;
     }
-    const TVariabili &v = Variabili;
     QStringList l;
     l << QStringLiteral("parametri taratura telecamera");
-    for (int x : v.CaptureSettings) l << QString::number(x);
+    for (int x : capture) l << QString::number(x);
     l << QStringLiteral("parametri visualizza analogico");
-    for (int x : v.ViewSettings) l << QString::number(x);
-    l << QString::number(v.CameraRoll);
+    for (int x : view) l << QString::number(x);
+    l << QString::number(roll);
     return forms::writeTextLines(path, l, error);
 }
 

@@ -54,7 +54,11 @@ void ReadLanguageFiles();
 // The camera settings file of CaptureDeviceName; a name that would leave WorkDir gives empty.
 QString CameraSettingsPath();
 void ReadCameraSettings();
-bool WriteCameraSettings(QString *error = nullptr);
+bool WriteCameraSettings(QString *error = nullptr);   // the values Variabili holds
+// The file with these values: the two headers, the sets and the roll, one a line; false
+// with the system's error text.
+bool WriteCameraSettings(const std::array<int, 9> &capture, const std::array<int, 9> &view, int roll,
+                         QString *error = nullptr);
 
 // Line 1 of EseguiQv.TXT; empty when missing.
 QString ReadEseguiQv();

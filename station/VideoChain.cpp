@@ -1,5 +1,7 @@
 #include "VideoChain.h"
 
+#include "CameraSets.h"
+
 #include <QPainter>
 
 using namespace video;
@@ -93,17 +95,9 @@ void VideoChain::SizeTeleChange(int position)
 
 void VideoChain::ApplyPictureSettings(const std::array<int, 9> &set, int roll)
 {
-    PictureAdjustments a = camera.adjustments();
-    a.brightness = set[0];
-    a.contrast = set[1];
-    a.hue = set[2];
-    a.saturation = set[3];
-    a.sharpness = set[4];
-    a.gamma = set[5];
-    a.whiteBalance = set[6];
-    a.backlightCompensation = set[7] == 1;
-    a.roll = roll;
-    camera.setAdjustments(a);
+    CameraSetParts parts;
+    parts.roll = roll;
+    CameraSets::Apply(camera, set, parts);
 }
 
 bool VideoChain::LoadGoniometer(const QString &path, QString *error)
