@@ -1,6 +1,7 @@
 // The camera settings window and the back-light view window on the offline station, whose
 // camera plays the shipped picture; lamp commands reach a simulated controller.
 #include "OfflineCameraWindow.h"
+#include "Program.h"
 #include "ControllerLink.h"
 #include "SettingFiles.h"
 #include "TeleLumQv.h"
@@ -16,6 +17,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <gtest/gtest.h>
+#include <thread>
 
 using forms::AskedDialog;
 using peers::SimController;
@@ -41,6 +43,7 @@ protected:
     void TearDown() override
     {
         video::setCaptureDialogRunner(nullptr);
+        SetPauseHook(nullptr);
         setCamera.reset();
         pTele.reset();
         if (link) SetMachinePort(nullptr);
@@ -282,7 +285,13 @@ TEST_F(CameraWindows, BackLightWindowHoldsTheViewSetWhileShown)
     goOnline();
     Variabili.ExposureText = "6";
     Variabili.LedLevel = "3";
-    form->RtCk->setEnabled(false);
+    // The poll timer is stopped whenever the link waits for the controller.
+    int pausesWithPollRunning = 0, pauses = 0;
+    SetPauseHook([&](std::chrono::microseconds d) {
+        ++pauses;
+        if (form->RtCk->enabled()) ++pausesWithPollRunning;
+        std::this_thread::sleep_for(d);
+    });
     pTele->show();
     ASSERT_TRUE(sim->waitForCommands(2));
     EXPECT_EQ(commands(), (Commands{"PW10\r", "PW26\r"}));
@@ -319,6 +328,9 @@ TEST_F(CameraWindows, BackLightWindowHoldsTheViewSetWhileShown)
     EXPECT_EQ(a.exposure, -6);
     EXPECT_EQ(a.roll, 1);
     EXPECT_TRUE(form->RtCk->enabled());
+    SetPauseHook(nullptr);
+    EXPECT_GT(pauses, 0);
+    EXPECT_EQ(pausesWithPollRunning, 0);
 }
 
 TEST_F(CameraWindows, ExposureTextThatIsNoIntegerIsReportedAndLeavesTheGamma)
@@ -332,4 +344,21 @@ TEST_F(CameraWindows, ExposureTextThatIsNoIntegerIsReportedAndLeavesTheGamma)
     EXPECT_EQ(live().gamma, 8) << "the view set's gamma";
     EXPECT_EQ(live().brightness, LuceStartPosition);
     pTele->close();
+}
+
+TEST_F(CameraWindows, StartUpCreatesBothWindowsAndPutsTheCaptureSetOnTheCameraOnceMore)
+{
+    ASSERT_TRUE(CreateForms([](const QString &) {}));
+    ASSERT_NE(FormMain, nullptr);
+    EXPECT_EQ(FormSetCamera->parent(), FormMain);
+    EXPECT_EQ(FormPTele->parent(), FormMain);
+    EXPECT_FALSE(FormSetCamera->isVisible());
+    EXPECT_FALSE(FormPTele->isVisible());
+    const PictureAdjustments a = FormMain->Chain->camera.adjustments();
+    expectCaptureSet(a);
+    EXPECT_TRUE(a.exposureSet) << "the camera settings window adds the exposure";
+    EXPECT_EQ(a.exposure, -6);
+    delete FormMain;
+    EXPECT_EQ(FormSetCamera, nullptr);
+    EXPECT_EQ(FormPTele, nullptr);
 }
