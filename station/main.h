@@ -19,6 +19,7 @@
 #include <memory>
 
 namespace video { class TILSegmentGauge; class TILLinearGauge; class VideoView; }
+class QFrame;
 class QLineEdit;
 class QSpinBox;
 
@@ -252,6 +253,43 @@ public:
     QString SaveDxfFileName;             // the DXF save dialog's file name
     int DxfStepX = 3, DxfStepY = 3;      // set by the DXF options window's OK
     bool DxfRealUnits = false;
+
+    // Settings window
+    // A command to the controller with the poll timer paused for its time.
+    void SendPausingPoll(const QString &command);
+    // The calibration's start: CmdFissa released (the edge is followed), offsets 0, no machine.
+    void PrepareReticleCalibration();
+    // Values the settings window just saved that act at once: the gauges' decimals and the
+    // frame handler's millimetres per pixel.
+    void ApplySavedSettings();
+    enum class CameraDialog { CapturePin, CaptureFilter };
+    void ShowCameraDialog(CameraDialog kind);
+
+    // Distance panel and manual zero
+    void buildDistanceControls();        // at creation, with the mode controls
+    QFrame *VisDistanza = nullptr;       // the distance panel, hidden at start
+    forms::Panel *LblP1d = nullptr, *LblP1L = nullptr, *LblD1 = nullptr, *LblA1 = nullptr, *LblP2d = nullptr,
+                 *LblP2L = nullptr, *LblD2 = nullptr, *LblA2 = nullptr, *LblP3D = nullptr, *LblP3L = nullptr,
+                 *LblD3 = nullptr, *LblA3 = nullptr, *LblC1d = nullptr, *LblC1L = nullptr, *LblRaggio = nullptr;
+    forms::SpeedButton *CmdPOk = nullptr;   // takes a point from the gauges (tool mode)
+    QMenu *MenuDistanza = nullptr;       // drop-down of CmdDistanza: DistUte, DistPreset (radio items)
+    QLineEdit *EditMisuraDirD = nullptr, *EditMisuraDirL = nullptr;   // the manual zero edits
+    std::array<double, 4> DistancePointD{}, DistancePointL{};         // entries 1 to 3
+    void CmdDistanzaClick();
+    void DistUteClick();
+    void DistPresetClick();
+    void CmdPOkClick();
+    void VisTeleClick();
+    void EvaluateThreePoints();
+    void QuotaXDblClick();
+    void QuotaYDblClick();
+    void EditMisuraDirDKeyPress(QChar &Key);
+    void EditMisuraDirLKeyPress(QChar &Key);
+    void LblQxClick();                   // LblQx and LblQxT
+    void ShowDistancePanel();            // shown, labels emptied, points 1..3 unset, index 1
+    void TakeDistancePoint(double d, double l, int pixelX, int pixelY);
+    void OpenZeroEdit(QLineEdit *edit);
+    void ZeroEditKeyPress(QLineEdit *edit, QChar &Key, bool axisD);
 
 protected:
     void closeEvent(QCloseEvent *e) override;

@@ -8,7 +8,6 @@
 #include "main.h"
 #include "video/VideoView.h"
 
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <cmath>
@@ -28,39 +27,6 @@ enum ModeGroup { GroupDigitale = 25, GroupTangenza, GroupProfilo, GroupCattura, 
 
 // Toolbar pictures of the mode buttons.
 enum ModeImage { ImageEccentricoUp = 18, ImageTangenzaUp = 30, ImageTangenzaDown = 32 };
-
-// Hands every key typed into an edit to its key handler; a key the handler clears never
-// reaches the edit. Keys that edit without a character (Delete, paste) are refused too.
-class KeyPressFilter : public QObject {
-public:
-    KeyPressFilter(QObject *parent, std::function<void(QChar &)> handler) : QObject(parent), handler_(std::move(handler)) {}
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress) return false;
-        auto *k = static_cast<QKeyEvent *>(event);
-        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) return false;   // focus moves on
-        if (k->text().isEmpty()) {
-            for (QKeySequence::StandardKey s : {QKeySequence::Delete, QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Undo,
-                                                QKeySequence::Redo, QKeySequence::DeleteEndOfWord, QKeySequence::DeleteStartOfWord,
-                                                QKeySequence::DeleteEndOfLine, QKeySequence::DeleteCompleteLine})
-                if (k->matches(s)) return true;
-            return false;
-        }
-        QChar key = k->text().at(0);
-        handler_(key);
-        return key.isNull() || k->text().size() > 1;
-    }
-
-private:
-    std::function<void(QChar &)> handler_;
-};
-
-void filterKeys(QLineEdit *edit, std::function<void(QChar &)> handler)
-{
-    edit->installEventFilter(new KeyPressFilter(edit, std::move(handler)));
-    edit->setContextMenuPolicy(Qt::NoContextMenu);
-    edit->setAcceptDrops(false);
-}
 
 // The platform's error box for a text that is no number.
 void reportNotANumber(const QString &text)
@@ -158,12 +124,14 @@ void TFormMain::buildModeControls()
 
     VisTele->onMouseDown = [this](Qt::MouseButton b, int px, int py) { VisTeleMouseDown(b, px, py); };
     VisTele->onMouseMove = [this](int px, int py) { VisTeleMouseMove(px, py); };
-    filterKeys(RotBmp, [this](QChar &k) { RotBmpKeyPress(k); });
-    filterKeys(Ezoom, [this](QChar &k) { RotBmpKeyPress(k); });
-    filterKeys(RotGon, [this](QChar &k) { RotGonKeyPress(k); });
+    forms::SetKeyPressHandler(RotBmp, [this](QChar &k) { RotBmpKeyPress(k); });
+    forms::SetKeyPressHandler(Ezoom, [this](QChar &k) { RotBmpKeyPress(k); });
+    forms::SetKeyPressHandler(RotGon, [this](QChar &k) { RotGonKeyPress(k); });
 
     Chain->FilterZoom.setOnProcessData(
         [this](const video::Frame &in, video::Frame &out, bool &send) { FilterZoomProcessData(in, out, send); });
+
+    buildDistanceControls();
 }
 
 void TFormMain::ChangeFrameModes(const std::function<void(::FrameModes &)> &alsoChange)
@@ -226,7 +194,7 @@ void TFormMain::CmdTangenzaClick()
     const bool on = CmdTangenza->isDown();
     CmdTangenza->setImageIndex(on ? ImageTangenzaDown : ImageTangenzaUp);
     PutHintInStatus(CmdTangenza, on);
-    if (QWidget *distance = findChild<QWidget *>(QStringLiteral("VisDistanza"))) distance->hide();
+    VisDistanza->hide();
     TVariabili &v = Variabili;
     v.TangentClickState = 0;
     v.CircleClickState = 0;

@@ -1,6 +1,7 @@
 #include "Controls.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QProxyStyle>
 
 namespace forms {
@@ -46,7 +47,38 @@ public:
     }
 };
 
+class KeyPressFilter : public QObject {
+public:
+    KeyPressFilter(QObject *parent, std::function<void(QChar &)> handler) : QObject(parent), handler_(std::move(handler)) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) return false;   // focus moves on
+        if (k->text().isEmpty()) {
+            for (QKeySequence::StandardKey s : {QKeySequence::Delete, QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Undo,
+                                                QKeySequence::Redo, QKeySequence::DeleteEndOfWord, QKeySequence::DeleteStartOfWord,
+                                                QKeySequence::DeleteEndOfLine, QKeySequence::DeleteCompleteLine})
+                if (k->matches(s)) return true;
+            return false;
+        }
+        QChar key = k->text().at(0);
+        handler_(key);
+        return key.isNull() || k->text().size() > 1;
+    }
+
+private:
+    std::function<void(QChar &)> handler_;
+};
+
 } // namespace
+
+void SetKeyPressHandler(QLineEdit *edit, std::function<void(QChar &)> handler)
+{
+    edit->installEventFilter(new KeyPressFilter(edit, std::move(handler)));
+    edit->setContextMenuPolicy(Qt::NoContextMenu);
+    edit->setAcceptDrops(false);
+}
 
 void SetHintPause(int ms)
 {

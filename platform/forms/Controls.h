@@ -44,6 +44,11 @@ public:
     QString caption() const { return text(); }
 };
 
+// An edit's key handler (KeyPress): every typed character goes to the handler first, and
+// one it clears never reaches the edit. Keys that edit without a character (Delete, paste,
+// undo) are refused, and so are pasting and dropping by mouse; Tab still moves the focus.
+void SetKeyPressHandler(QLineEdit *edit, std::function<void(QChar &)> handler);
+
 // The application's hint pause: how long the pointer rests on a control before its hint
 // shows (the style's tool-tip wake-up delay). Needs a QApplication.
 void SetHintPause(int ms);

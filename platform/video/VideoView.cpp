@@ -61,12 +61,20 @@ void VideoView::paintEvent(QPaintEvent *)
 
 void VideoView::mousePressEvent(QMouseEvent *e)
 {
+    if (e->button() == Qt::LeftButton) leftPressed_ = true;
     if (onMouseDown) onMouseDown(e->button(), int(e->position().x()), int(e->position().y()));
 }
 
 void VideoView::mouseMoveEvent(QMouseEvent *e)
 {
     if (onMouseMove) onMouseMove(int(e->position().x()), int(e->position().y()));
+}
+
+void VideoView::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton || !leftPressed_) return;
+    leftPressed_ = false;
+    if (rect().contains(e->position().toPoint()) && onClick) onClick();
 }
 
 } // namespace video

@@ -32,11 +32,14 @@ public:
 
     std::function<void(Qt::MouseButton button, int x, int y)> onMouseDown;
     std::function<void(int x, int y)> onMouseMove;
+    // A left-button press and release inside the view, after onMouseDown.
+    std::function<void()> onClick;
 
 protected:
     void paintEvent(QPaintEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
     void takeNewest();
@@ -45,6 +48,7 @@ private:
     FramePtr pending_, current_;
     bool posted_ = false;
     bool keepAspect_ = true;
+    bool leftPressed_ = false;
     std::atomic<uint64_t> received_{0}, shown_{0};
 };
 

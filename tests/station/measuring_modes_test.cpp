@@ -135,9 +135,10 @@ TEST_F(MeasuringModes, CrossHairProfileAndEccentricButtons)
 TEST_F(MeasuringModes, TangentButtonEndsBothSequences)
 {
     TFormMain &f = *form;
-    auto *distance = new QWidget(&f);   // the distance panel, shown
-    distance->setObjectName(QStringLiteral("VisDistanza"));
-    f.FrameModes.Change([](FrameModes &m) { m.DistancePictureMode = true; });
+    QWidget *distance = f.VisDistanza;
+    f.DistPreset->trigger();   // the distance panel shown in its picture mode
+    ASSERT_FALSE(distance->isHidden());
+    ASSERT_TRUE(f.FrameModes.Copy().DistancePictureMode);
 
     f.CmdTangenza->click();   // down
     EXPECT_EQ(f.CmdTangenza->imageIndex(), 32);

@@ -2,6 +2,8 @@
 #include "forms/DialogService.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 using namespace forms;
@@ -38,6 +40,40 @@ TEST(SpeedButton, ProgrammaticDownFiresNothingClickDoes)
     a.setEnabled(false);
     a.click();
     EXPECT_EQ(clicks, 3);
+}
+
+TEST(KeyPressHandler, SeesEachCharacterAndKeepsOutWhatItClears)
+{
+    App app;
+    QLineEdit edit;
+    QString seen;
+    SetKeyPressHandler(&edit, [&](QChar &k) {
+        seen += k;
+        if (!k.isDigit() && k != QChar(8)) k = QChar();
+    });
+    auto key = [&](int code, const QString &text, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent e(QEvent::KeyPress, code, mods, text);
+        QCoreApplication::sendEvent(&edit, &e);
+    };
+    key(Qt::Key_1, "1");
+    key(Qt::Key_A, "a");
+    key(Qt::Key_2, "2");
+    key(Qt::Key_Return, "\r");
+    EXPECT_EQ(edit.text(), "12");
+    EXPECT_EQ(seen, "1a2\r") << "Enter reaches the handler as a character";
+    key(Qt::Key_Backspace, QString(QChar(8)));
+    EXPECT_EQ(edit.text(), "1") << "a kept key edits as usual";
+    key(Qt::Key_Left, QString());
+    key(Qt::Key_Delete, QString());
+    EXPECT_EQ(edit.text(), "1") << "Delete edits without a character: refused";
+    key(Qt::Key_V, QString(), Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), "1") << "paste refused";
+    key(Qt::Key_3, "34");
+    EXPECT_EQ(edit.text(), "1") << "more than one character at once: refused";
+    key(Qt::Key_Tab, "\t");
+    EXPECT_EQ(seen, "1a2\r\b3") << "Tab moves the focus without the handler";
+    EXPECT_EQ(edit.contextMenuPolicy(), Qt::NoContextMenu);
+    EXPECT_FALSE(edit.acceptDrops());
 }
 
 TEST(ScriptedDialogs, AnswersInOrderRecordsAndRefusesTheUnanswered)

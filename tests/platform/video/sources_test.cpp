@@ -148,3 +148,43 @@ TEST(VideoView, ShowsTheNewestFrameOnTheGuiThreadAndReportsClicks)
     EXPECT_EQ(bx, 100);
     EXPECT_EQ(by, 50);
 }
+
+TEST(VideoView, ClickIsALeftPressAndReleaseInsideTheView)
+{
+    videotest::ensureApp();
+    VideoView view;
+    view.resize(501, 376);
+    std::vector<QString> order;
+    int clicks = 0;
+    view.onMouseDown = [&](Qt::MouseButton, int, int) { order.push_back("down"); };
+    view.onClick = [&] { ++clicks; order.push_back("click"); };
+    auto send = [&](QEvent::Type type, Qt::MouseButton b, QPointF at) {
+        QMouseEvent e(type, at, at, b, type == QEvent::MouseButtonPress ? b : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &e);
+    };
+    struct Case {
+        const char *what;
+        Qt::MouseButton button;
+        QPointF press, release;
+        int clicks;
+    };
+    const Case cases[] = {
+        {"left inside", Qt::LeftButton, {100, 50}, {102, 51}, 1},
+        {"right button", Qt::RightButton, {100, 50}, {100, 50}, 0},
+        {"released outside", Qt::LeftButton, {100, 50}, {600, 50}, 0},
+        {"pressed at the corner, released left of the view", Qt::LeftButton, {500, 375}, {-1, 10}, 0},
+    };
+    for (const Case &c : cases) {
+        clicks = 0;
+        order.clear();
+        send(QEvent::MouseButtonPress, c.button, c.press);
+        send(QEvent::MouseButtonRelease, c.button, c.release);
+        EXPECT_EQ(clicks, c.clicks) << c.what;
+        if (c.clicks) {
+            EXPECT_EQ(order, (std::vector<QString>{"down", "click"})) << c.what;
+        }
+    }
+    clicks = 0;
+    send(QEvent::MouseButtonRelease, Qt::LeftButton, {100, 50});
+    EXPECT_EQ(clicks, 0) << "a release without its press";
+}
