@@ -69,6 +69,11 @@ protected:
         form->CmdPOk->click();
     }
     QString text(forms::Panel *p) const { return p->caption(); }
+    void expectShown(const std::vector<std::pair<forms::Panel *, QString>> &shown, const char *what = "")
+    {
+        for (const auto &[label, caption] : shown)
+            EXPECT_EQ(label->caption(), caption) << what << " " << label->objectName().toStdString();
+    }
     std::vector<forms::Panel *> labels() const
     {
         TFormMain &f = *form;
@@ -141,14 +146,8 @@ TEST_F(DistancePanel, ToolModePointsShowTheirValuesAndTheTrueDistanceBetweenThem
     // The operator's decimal separator.
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     takeFromGauges(16, 0);
-    EXPECT_EQ(text(f.LblP3D), "D 16,000");
-    EXPECT_EQ(text(f.LblD2), "Dist 8,000");
-    EXPECT_EQ(text(f.LblA2), "@ 0") << "equal D values";
-    EXPECT_EQ(text(f.LblD3), "Dist 3,000");
-    EXPECT_EQ(text(f.LblA3), "@ 0,000");
-    EXPECT_EQ(text(f.LblC1d), "D 6,500");
-    EXPECT_EQ(text(f.LblC1L), "L 4,000");
-    EXPECT_EQ(text(f.LblRaggio), "rag 4,272");
+    expectShown({{f.LblP3D, "D 16,000"}, {f.LblD2, "Dist 8,000"}, {f.LblA2, "@ 0"}, {f.LblD3, "Dist 3,000"},
+                 {f.LblA3, "@ 0,000"}, {f.LblC1d, "D 6,500"}, {f.LblC1L, "L 4,000"}, {f.LblRaggio, "rag 4,272"}});
 }
 
 TEST_F(DistancePanel, RadiusModeEvaluations)
@@ -181,8 +180,7 @@ TEST_F(DistancePanel, RadiusModeEvaluations)
         f.LblC1L->setCaption("old");
         f.LblRaggio->setCaption("old");
         for (const auto &[d, l] : c.points) takeFromGauges(d, l);
-        for (const auto &[label, shown] : c.expected)
-            EXPECT_EQ(label->caption(), shown) << c.what << ": " << label->objectName().toStdString();
+        expectShown(c.expected, c.what);
     }
     EXPECT_DOUBLE_EQ(f.DistancePointD[3], 4) << "radius mode keeps D as taken";
 }
@@ -199,16 +197,10 @@ TEST_F(DistancePanel, PointsCycleAndTheFourthReplacesTheFirst)
     ASSERT_EQ(text(f.LblRaggio), "rag 3.125");
     EXPECT_EQ(Variabili.DistancePointIndex, 4);
     takeFromGauges(3, -4);
-    EXPECT_EQ(text(f.LblP1d), "D 3.000");
-    EXPECT_EQ(text(f.LblP1L), "L -4.000");
-    EXPECT_EQ(text(f.LblP2d), "D 3.000") << "point 2 keeps its row";
-    EXPECT_EQ(text(f.LblD1), "Dist 8.000") << "new point 1 against the old point 2";
-    EXPECT_EQ(text(f.LblA1), "@ 0");
-    EXPECT_EQ(text(f.LblD2), "Dist 5.000") << "pair 2-3 as it was";
-    EXPECT_EQ(text(f.LblD3), "Dist 5.000");
-    EXPECT_EQ(text(f.LblC1d), "D 1.833");
-    EXPECT_EQ(text(f.LblC1L), "L 0.000");
-    EXPECT_EQ(text(f.LblRaggio), "rag 4.167");
+    // The new point 1 against the old points 2 and 3, whose rows stay.
+    expectShown({{f.LblP1d, "D 3.000"}, {f.LblP1L, "L -4.000"}, {f.LblP2d, "D 3.000"}, {f.LblD1, "Dist 8.000"},
+                 {f.LblA1, "@ 0"}, {f.LblD2, "Dist 5.000"}, {f.LblD3, "Dist 5.000"}, {f.LblC1d, "D 1.833"},
+                 {f.LblC1L, "L 0.000"}, {f.LblRaggio, "rag 4.167"}});
     EXPECT_EQ(Variabili.DistancePointIndex, 2);
 }
 
