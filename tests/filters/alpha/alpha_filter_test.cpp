@@ -6,6 +6,8 @@
 #include "AlphaGuids.h"
 #include "IAlphaFilter.h"
 
+#include "../common/FilterTestSupport.h"
+
 #include "com/ComPtr.h"
 #include "com/Registry.h"
 #include "com/Server.h"
@@ -65,19 +67,8 @@ CMediaType Rgb32(LONG width, LONG height)
     return MakeVideoType(MEDIASUBTYPE_RGB32, width, height, 32);
 }
 
-class AlphaLibrary : public testing::Test {
+class AlphaLibrary : public filter_tests::TemporaryRegistry {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_dir = fs::temp_directory_path() / ("alpha_filter_test_" + std::to_string(::getpid()));
-        fs::create_directories(s_dir);
-        ::setenv("STATION_REGISTRY", (s_dir / "registry.txt").c_str(), 1);
-    }
-    static void TearDownTestSuite()
-    {
-        std::error_code ec;
-        fs::remove_all(s_dir, ec);
-    }
     void SetUp() override { ASSERT_EQ(RegisterServer(kLibrary), S_OK); }
 
     static ComPtr<IBaseFilter> CreateAlpha()
@@ -88,58 +79,12 @@ protected:
                   S_OK);
         return filter;
     }
-
-    static fs::path s_dir;
 };
-fs::path AlphaLibrary::s_dir;
 
 // Source -> alpha -> sink in a test graph.
-struct Chain {
-    Chain(IBaseFilter *filter, const CMediaType &offered)
-        : graph(ComPtr<TestGraph>::Attach(TestGraph::Create())),
-          source(ComPtr<FakeSource>::Attach(FakeSource::Create(offered))),
-          sink(ComPtr<FakeSink>::Attach(FakeSink::Create())), alpha(filter)
-    {
-        graph->AddFilter(source.Get(), u"Source");
-        graph->AddFilter(filter, u"Alpha");
-        graph->AddFilter(sink.Get(), u"Sink");
-    }
-    ~Chain() { graph->Clear(); }
-
-    HRESULT ConnectInput()
-    {
-        return graph->ConnectDirect(FindPinByDirection(source.Get(), PINDIR_OUTPUT).Get(),
-                                    FindPinByDirection(alpha, PINDIR_INPUT).Get(), nullptr);
-    }
-    HRESULT ConnectOutput()
-    {
-        return graph->ConnectDirect(FindPinByDirection(alpha, PINDIR_OUTPUT).Get(),
-                                    FindPinByDirection(sink.Get(), PINDIR_INPUT).Get(), nullptr);
-    }
-    HRESULT Connect()
-    {
-        HRESULT hr = ConnectInput();
-        return FAILED(hr) ? hr : ConnectOutput();
-    }
-    ComPtr<IAlphaFilter> Settings() const
-    {
-        ComPtr<IAlphaFilter> s;
-        alpha->QueryInterface(IID_IAlphaFilter, s.PutVoid());
-        return s;
-    }
-    CMediaType OutputType() const
-    {
-        AM_MEDIA_TYPE mt{};
-        FindPinByDirection(alpha, PINDIR_OUTPUT)->ConnectionMediaType(&mt);
-        CMediaType r(mt);
-        FreeMediaType(mt);
-        return r;
-    }
-
-    ComPtr<TestGraph> graph;
-    ComPtr<FakeSource> source;
-    ComPtr<FakeSink> sink;
-    IBaseFilter *alpha;
+struct Chain : filter_tests::FilterChain {
+    Chain(IBaseFilter *filter, const CMediaType &offered) : FilterChain(filter, offered, u"Alpha") {}
+    ComPtr<IAlphaFilter> Settings() const { return Query<IAlphaFilter>(IID_IAlphaFilter); }
 };
 
 TEST_F(AlphaLibrary, CreatedThroughTheLibraryWithItsInterfacesAndDefaults)

@@ -4,6 +4,8 @@
 #include "AlphaGuids.h"
 #include "IAlphaFilter.h"
 
+#include "../common/FilterTestSupport.h"
+
 #include "com/ComPtr.h"
 #include "com/Registry.h"
 #include "com/Server.h"
@@ -58,19 +60,8 @@ std::ostream &operator<<(std::ostream &os, const Values &v)
               << std::dec << "}";
 }
 
-class AlphaPage : public testing::Test {
+class AlphaPage : public filter_tests::TemporaryRegistry {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_dir = fs::temp_directory_path() / ("alpha_page_test_" + std::to_string(::getpid()));
-        fs::create_directories(s_dir);
-        ::setenv("STATION_REGISTRY", (s_dir / "registry.txt").c_str(), 1);
-    }
-    static void TearDownTestSuite()
-    {
-        std::error_code ec;
-        fs::remove_all(s_dir, ec);
-    }
     void SetUp() override
     {
         EnsureApp();
@@ -158,12 +149,10 @@ protected:
     }
     static void Click(HWND dlg, int id) { win32::SendDlgItemMessageW(dlg, id, win32::BM_CLICK, 0, 0); }
 
-    static fs::path s_dir;
     ComPtr<dshow::IBaseFilter> m_filter;
     ComPtr<IAlphaFilter> m_settings;
     std::optional<win32::PropertyFrame> m_frame;
 };
-fs::path AlphaPage::s_dir;
 
 TEST_F(AlphaPage, ShowsTheFilterValues)
 {

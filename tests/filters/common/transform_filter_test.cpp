@@ -3,6 +3,8 @@
 // connected with its states, and samples that are not media.
 #include "TransformFilterEx.h"
 
+#include "FilterTestSupport.h"
+
 #include "com/ComPtr.h"
 #include "dshow/TestHost.h"
 
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
 using namespace com;
@@ -109,47 +112,26 @@ std::vector<BYTE> Transformed(const std::vector<BYTE> &v)
     return r;
 }
 
-struct Chain {
+// Source -> test transform -> sink; `filter` is the test transform itself.
+struct Chain : filter_tests::FilterChain {
     explicit Chain(const CMediaType &offered)
-        : graph(ComPtr<TestGraph>::Attach(TestGraph::Create())),
-          source(ComPtr<FakeSource>::Attach(FakeSource::Create(offered))),
-          filter(ComPtr<CTestTransform>::Attach(CTestTransform::Create())),
-          sink(ComPtr<FakeSink>::Attach(FakeSink::Create()))
+        : Chain(ComPtr<CTestTransform>::Attach(CTestTransform::Create()), offered)
     {
-        graph->AddFilter(source.Get(), u"Source");
-        graph->AddFilter(filter.Get(), u"Transform");
-        graph->AddFilter(sink.Get(), u"Sink");
     }
-    ~Chain() { graph->Clear(); }
-
-    HRESULT ConnectInput()
-    {
-        return graph->ConnectDirect(FindPinByDirection(source.Get(), PINDIR_OUTPUT).Get(), filter->GetPin(0),
-                                    nullptr);
-    }
-    HRESULT ConnectOutput()
-    {
-        return graph->ConnectDirect(filter->GetPin(1), FindPinByDirection(sink.Get(), PINDIR_INPUT).Get(), nullptr);
-    }
-    HRESULT ConnectAndRun()
-    {
-        HRESULT hr = ConnectInput();
-        if (SUCCEEDED(hr))
-            hr = ConnectOutput();
-        if (SUCCEEDED(hr))
-            hr = graph->Run();
-        return hr;
-    }
+    HRESULT ConnectAndRun() { return Start(); }
     int QualityEvents() const
     {
         return int(std::count_if(graph->Events().begin(), graph->Events().end(),
                                  [](const GraphEvent &e) { return e.code == EC_QUALITY_CHANGE; }));
     }
 
-    ComPtr<TestGraph> graph;
-    ComPtr<FakeSource> source;
     ComPtr<CTestTransform> filter;
-    ComPtr<FakeSink> sink;
+
+private:
+    Chain(ComPtr<CTestTransform> transform, const CMediaType &offered)
+        : FilterChain(transform.Get(), offered, u"Transform"), filter(std::move(transform))
+    {
+    }
 };
 
 TEST(TransformFilterEx, PinsAreMadeTogetherOnFirstUse)

@@ -5,6 +5,8 @@
 #include "IRotateFilter.h"
 #include "RotateFilter.h"
 
+#include "../common/FilterTestSupport.h"
+
 #include "com/ComPtr.h"
 #include "com/Registry.h"
 #include "com/Server.h"
@@ -57,19 +59,8 @@ CMediaType Rgb32(LONG width, LONG height, REFERENCE_TIME avgTimePerFrame = 0)
 
 // Registers the library into a registry file of this process; each case runs in a process
 // of its own, so registration happens per case.
-class RotateLibrary : public testing::Test {
+class RotateLibrary : public filter_tests::TemporaryRegistry {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_dir = fs::temp_directory_path() / ("rotate_filter_test_" + std::to_string(::getpid()));
-        fs::create_directories(s_dir);
-        ::setenv("STATION_REGISTRY", (s_dir / "registry.txt").c_str(), 1);
-    }
-    static void TearDownTestSuite()
-    {
-        std::error_code ec;
-        fs::remove_all(s_dir, ec);
-    }
     void SetUp() override { ASSERT_EQ(RegisterServer(kLibrary), S_OK); }
 
     static ComPtr<IBaseFilter> CreateRotate(DWORD mode)
@@ -84,58 +75,12 @@ protected:
         }
         return filter;
     }
-
-    static fs::path s_dir;
 };
-fs::path RotateLibrary::s_dir;
 
 // Source -> rotate -> sink in a test graph.
-struct Chain {
-    explicit Chain(IBaseFilter *filter, const CMediaType &offered)
-        : graph(ComPtr<TestGraph>::Attach(TestGraph::Create())),
-          source(ComPtr<FakeSource>::Attach(FakeSource::Create(offered))),
-          sink(ComPtr<FakeSink>::Attach(FakeSink::Create())), rotate(filter)
-    {
-        graph->AddFilter(source.Get(), u"Source");
-        graph->AddFilter(filter, u"Rotate");
-        graph->AddFilter(sink.Get(), u"Sink");
-    }
-    ~Chain() { graph->Clear(); }
-
-    HRESULT ConnectInput()
-    {
-        return graph->ConnectDirect(FindPinByDirection(source.Get(), PINDIR_OUTPUT).Get(),
-                                    FindPinByDirection(rotate, PINDIR_INPUT).Get(), nullptr);
-    }
-    HRESULT ConnectOutput()
-    {
-        return graph->ConnectDirect(FindPinByDirection(rotate, PINDIR_OUTPUT).Get(),
-                                    FindPinByDirection(sink.Get(), PINDIR_INPUT).Get(), nullptr);
-    }
-    HRESULT Connect()
-    {
-        HRESULT hr = ConnectInput();
-        return FAILED(hr) ? hr : ConnectOutput();
-    }
-    ComPtr<IRotateFilter> Settings() const
-    {
-        ComPtr<IRotateFilter> s;
-        rotate->QueryInterface(IID_IRotateFilter, s.PutVoid());
-        return s;
-    }
-    CMediaType OutputType() const
-    {
-        AM_MEDIA_TYPE mt{};
-        FindPinByDirection(rotate, PINDIR_OUTPUT)->ConnectionMediaType(&mt);
-        CMediaType r(mt);
-        FreeMediaType(mt);
-        return r;
-    }
-
-    ComPtr<TestGraph> graph;
-    ComPtr<FakeSource> source;
-    ComPtr<FakeSink> sink;
-    IBaseFilter *rotate;
+struct Chain : filter_tests::FilterChain {
+    Chain(IBaseFilter *filter, const CMediaType &offered) : FilterChain(filter, offered, u"Rotate") {}
+    ComPtr<IRotateFilter> Settings() const { return Query<IRotateFilter>(IID_IRotateFilter); }
 };
 
 // The names a shared object exports: the defined, non-local entries of its dynamic symbol table.

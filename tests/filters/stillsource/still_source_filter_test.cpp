@@ -7,6 +7,8 @@
 #include "PictureFiles.h"
 #include "StillSourceGuids.h"
 
+#include "../common/FilterTestSupport.h"
+
 #include "com/ComPtr.h"
 #include "com/Server.h"
 #include "com/Stream.h"
@@ -44,13 +46,11 @@ pictures::Bytes Rows24(BYTE shade = 0)
     return rows;
 }
 
-class StillSource : public testing::Test {
+class StillSource : public filter_tests::TemporaryRegistry {
 protected:
     static void SetUpTestSuite()
     {
-        s_dir = fs::temp_directory_path() / ("still_source_filter_test_" + std::to_string(::getpid()));
-        fs::create_directories(s_dir);
-        ::setenv("STATION_REGISTRY", (s_dir / "registry.txt").c_str(), 1);
+        TemporaryRegistry::SetUpTestSuite();
         pictures::WriteFile(s_dir / "rgb.bmp", pictures::Bmp(3, 2, 24, Rows24()));
         pictures::WriteFile(s_dir / "rgb2.bmp", pictures::Bmp(3, 2, 24, Rows24(3)));
         pictures::WriteFile(s_dir / "wide.bmp", pictures::Bmp(4, 2, 24, pictures::Bytes(24, 7)));
@@ -58,11 +58,6 @@ protected:
         cut.resize(cut.size() - 4);
         pictures::WriteFile(s_dir / "cut.bmp", cut);
         pictures::WriteFile(s_dir / "a.bmp", pictures::Bmp(3, 2, 24, Rows24()));
-    }
-    static void TearDownTestSuite()
-    {
-        std::error_code ec;
-        fs::remove_all(s_dir, ec);
     }
     void SetUp() override
     {
@@ -152,7 +147,6 @@ protected:
         return fps;
     }
 
-    static fs::path s_dir;
     ComPtr<IBaseFilter> filter;
     ComPtr<IStillSourceFilter> settings;
     ComPtr<IFileSourceFilter> file;
@@ -160,7 +154,6 @@ protected:
     ComPtr<TestGraph> graph;
     ComPtr<FakeSink> sink;
 };
-fs::path StillSource::s_dir;
 
 TEST_F(StillSource, OffersNothingBeforeAPictureIsLoaded)
 {

@@ -6,6 +6,8 @@
 #include "PictureFiles.h"
 #include "StillSourceGuids.h"
 
+#include "../common/FilterTestSupport.h"
+
 #include "com/ComPtr.h"
 #include "com/Server.h"
 #include "dshow/TestHost.h"
@@ -45,19 +47,12 @@ void EnsureApp()
         new QApplication(argc, argv);
 }
 
-class StillSourceGeneralPage : public testing::Test {
+class StillSourceGeneralPage : public filter_tests::TemporaryRegistry {
 protected:
     static void SetUpTestSuite()
     {
-        s_dir = fs::temp_directory_path() / ("still_source_page_test_" + std::to_string(::getpid()));
-        fs::create_directories(s_dir);
-        ::setenv("STATION_REGISTRY", (s_dir / "registry.txt").c_str(), 1);
+        TemporaryRegistry::SetUpTestSuite();
         pictures::WriteFile(s_dir / "rgb.bmp", pictures::Bmp(2, 2, 24, pictures::Bytes(16, 9)));
-    }
-    static void TearDownTestSuite()
-    {
-        std::error_code ec;
-        fs::remove_all(s_dir, ec);
     }
     void SetUp() override
     {
@@ -119,13 +114,11 @@ protected:
         m_frame.reset();
     }
 
-    static fs::path s_dir;
     ComPtr<IStillSourceFilter> m_filter;
     ComPtr<IPersistStream> m_persist;
     ComPtr<dshow::TestGraph> m_graph;
     std::optional<win32::PropertyFrame> m_frame;
 };
-fs::path StillSourceGeneralPage::s_dir;
 
 TEST_F(StillSourceGeneralPage, ShowsTheFiltersRate)
 {

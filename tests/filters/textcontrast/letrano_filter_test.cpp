@@ -5,6 +5,8 @@
 #include "ILetrano.h"
 #include "LetranoFilter.h"
 
+#include "../common/FilterTestSupport.h"
+
 #include "com/ComPtr.h"
 #include "com/Registry.h"
 #include "com/Server.h"
@@ -85,45 +87,8 @@ std::vector<BYTE> Expected(int w, int h, const std::function<DWORD(int x, int y)
 BYTE Halves(int x, int, int w) { return x < w / 2 ? 40 : 200; }
 
 // Source -> filter -> sink in a test graph.
-struct Chain {
-    Chain(IBaseFilter *filter, const CMediaType &offered)
-        : graph(ComPtr<TestGraph>::Attach(TestGraph::Create())),
-          source(ComPtr<FakeSource>::Attach(FakeSource::Create(offered))),
-          sink(ComPtr<FakeSink>::Attach(FakeSink::Create())), filter(filter)
-    {
-        graph->AddFilter(source.Get(), u"Source");
-        graph->AddFilter(filter, u"Letrano");
-        graph->AddFilter(sink.Get(), u"Sink");
-    }
-    ~Chain() { graph->Clear(); }
-
-    HRESULT Connect(const AM_MEDIA_TYPE *outputType = nullptr)
-    {
-        HRESULT hr = graph->ConnectDirect(FindPinByDirection(source.Get(), PINDIR_OUTPUT).Get(),
-                                          FindPinByDirection(filter, PINDIR_INPUT).Get(), nullptr);
-        if (FAILED(hr))
-            return hr;
-        return graph->ConnectDirect(FindPinByDirection(filter, PINDIR_OUTPUT).Get(),
-                                    FindPinByDirection(sink.Get(), PINDIR_INPUT).Get(), outputType);
-    }
-    HRESULT Start()
-    {
-        HRESULT hr = Connect();
-        return FAILED(hr) ? hr : graph->Run();
-    }
-    CMediaType OutputType() const
-    {
-        AM_MEDIA_TYPE mt{};
-        FindPinByDirection(filter, PINDIR_OUTPUT)->ConnectionMediaType(&mt);
-        CMediaType r(mt);
-        FreeMediaType(mt);
-        return r;
-    }
-
-    ComPtr<TestGraph> graph;
-    ComPtr<FakeSource> source;
-    ComPtr<FakeSink> sink;
-    IBaseFilter *filter;
+struct Chain : filter_tests::FilterChain {
+    Chain(IBaseFilter *filter, const CMediaType &offered) : FilterChain(filter, offered, u"Letrano") {}
 };
 
 // The filter class linked into this program.
@@ -141,19 +106,8 @@ struct Direct {
     CLetrano *filter;
 };
 
-class LetranoLibrary : public testing::Test {
+class LetranoLibrary : public filter_tests::TemporaryRegistry {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_dir = fs::temp_directory_path() / ("letrano_filter_test_" + std::to_string(::getpid()));
-        fs::create_directories(s_dir);
-        ::setenv("STATION_REGISTRY", (s_dir / "registry.txt").c_str(), 1);
-    }
-    static void TearDownTestSuite()
-    {
-        std::error_code ec;
-        fs::remove_all(s_dir, ec);
-    }
     void SetUp() override { ASSERT_EQ(RegisterServer(kLibrary), S_OK); }
 
     static ComPtr<ILetrano> Create()
@@ -163,10 +117,7 @@ protected:
                   S_OK);
         return filter;
     }
-
-    static fs::path s_dir;
 };
-fs::path LetranoLibrary::s_dir;
 
 DWORD Get(ILetrano *f, HRESULT (ILetrano::*getter)(DWORD *))
 {

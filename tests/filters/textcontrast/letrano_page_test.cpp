@@ -4,6 +4,8 @@
 #include "ILetrano.h"
 #include "LetranoGuids.h"
 
+#include "../common/FilterTestSupport.h"
+
 #include "com/ComPtr.h"
 #include "com/Server.h"
 #include "dshow/Interfaces.h"
@@ -42,19 +44,8 @@ void EnsureApp()
         new QApplication(argc, argv);
 }
 
-class LetranoPages : public testing::Test {
+class LetranoPages : public filter_tests::TemporaryRegistry {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_dir = fs::temp_directory_path() / ("letrano_page_test_" + std::to_string(::getpid()));
-        fs::create_directories(s_dir);
-        ::setenv("STATION_REGISTRY", (s_dir / "registry.txt").c_str(), 1);
-    }
-    static void TearDownTestSuite()
-    {
-        std::error_code ec;
-        fs::remove_all(s_dir, ec);
-    }
     void SetUp() override
     {
         EnsureApp();
@@ -121,11 +112,9 @@ protected:
     }
     static void Click(HWND dlg, int id) { win32::SendDlgItemMessageW(dlg, id, win32::BM_CLICK, 0, 0); }
 
-    static fs::path s_dir;
     ComPtr<ILetrano> m_filter;
     std::optional<win32::PropertyFrame> m_frame;
 };
-fs::path LetranoPages::s_dir;
 
 TEST_F(LetranoPages, GeneralPageShowsTheFilterValues)
 {

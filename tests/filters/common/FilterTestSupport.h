@@ -1,0 +1,97 @@
+#pragma once
+// What the filter library tests share: a registry file of the test program in a temporary
+// folder of its own, and a chain of the fake source, the filter under test and the fake sink.
+#include "com/ComPtr.h"
+#include "dshow/TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace filter_tests {
+
+// A folder named after the test program, made before each suite and removed after it; the
+// registry file the libraries are registered into lies in it.
+class TemporaryRegistry : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = std::filesystem::temp_directory_path() /
+                (std::string(program_invocation_short_name) + "_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(s_dir);
+        ::setenv("STATION_REGISTRY", (s_dir / "registry.txt").c_str(), 1);
+    }
+    static void TearDownTestSuite()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(s_dir, ec);
+    }
+
+    static inline std::filesystem::path s_dir;
+};
+
+// Source -> filter -> sink in a test graph. The filter is the caller's.
+struct FilterChain {
+    FilterChain(dshow::IBaseFilter *filter, const dshow::CMediaType &offered, com::LPCWSTR name)
+        : graph(com::ComPtr<dshow::TestGraph>::Attach(dshow::TestGraph::Create())),
+          source(com::ComPtr<dshow::FakeSource>::Attach(dshow::FakeSource::Create(offered))),
+          sink(com::ComPtr<dshow::FakeSink>::Attach(dshow::FakeSink::Create())), filter(filter)
+    {
+        graph->AddFilter(source.Get(), u"Source");
+        graph->AddFilter(filter, name);
+        graph->AddFilter(sink.Get(), u"Sink");
+    }
+    FilterChain(const FilterChain &) = delete;
+    FilterChain &operator=(const FilterChain &) = delete;
+    ~FilterChain() { graph->Clear(); }
+
+    com::HRESULT ConnectInput()
+    {
+        return graph->ConnectDirect(dshow::FindPinByDirection(source.Get(), dshow::PINDIR_OUTPUT).Get(),
+                                    dshow::FindPinByDirection(filter, dshow::PINDIR_INPUT).Get(), nullptr);
+    }
+    // With a type, the output connects with that one only.
+    com::HRESULT ConnectOutput(const dshow::AM_MEDIA_TYPE *outputType = nullptr)
+    {
+        return graph->ConnectDirect(dshow::FindPinByDirection(filter, dshow::PINDIR_OUTPUT).Get(),
+                                    dshow::FindPinByDirection(sink.Get(), dshow::PINDIR_INPUT).Get(), outputType);
+    }
+    com::HRESULT Connect(const dshow::AM_MEDIA_TYPE *outputType = nullptr)
+    {
+        com::HRESULT hr = ConnectInput();
+        return com::FAILED(hr) ? hr : ConnectOutput(outputType);
+    }
+    // Connects and runs.
+    com::HRESULT Start()
+    {
+        com::HRESULT hr = Connect();
+        return com::FAILED(hr) ? hr : graph->Run();
+    }
+    dshow::CMediaType OutputType() const
+    {
+        dshow::AM_MEDIA_TYPE mt{};
+        dshow::FindPinByDirection(filter, dshow::PINDIR_OUTPUT)->ConnectionMediaType(&mt);
+        dshow::CMediaType r(mt);
+        dshow::FreeMediaType(mt);
+        return r;
+    }
+    // One of the filter's interfaces, or null.
+    template <class I> com::ComPtr<I> Query(com::REFIID iid) const
+    {
+        com::ComPtr<I> p;
+        filter->QueryInterface(iid, p.PutVoid());
+        return p;
+    }
+
+    com::ComPtr<dshow::TestGraph> graph;
+    com::ComPtr<dshow::FakeSource> source;
+    com::ComPtr<dshow::FakeSink> sink;
+    dshow::IBaseFilter *filter;
+};
+
+} // namespace filter_tests
