@@ -28,6 +28,7 @@ struct TVariabili {
     double OffsetD = 0, OffsetL = 0;
     bool RadiusMode = false;
     bool SettingsOpen = false;
+    bool SettingsDirty = false;    // a value of the settings window was changed
 
     // Picture
     int Orientation = 1;

@@ -1,10 +1,30 @@
 #pragma once
+// The capture-device chooser of the settings window: "Default" and the capture devices
+// present; the chosen name goes into the settings window's EditCattura when it closes.
 #include <QDialog>
+
+class QListWidget;
+class QPushButton;
 
 class TDevice : public QDialog {
     Q_OBJECT
 public:
     explicit TDevice(QWidget *parent = nullptr);
+    ~TDevice() override;
+
+    QListWidget *ListBox1;
+    QPushButton *BitBtn1, *BitBtn2;   // OK, Cancel
+
+    void FormShow();
+    void FormClose();
+    void BitBtn2Click();
+
+    // The capture devices' names as the camera finds them (tests replace the source).
+    static void SetDeviceNameSource(QStringList (*source)());
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void done(int r) override;
 };
 
 extern TDevice *Device;

@@ -146,16 +146,16 @@ bool TryParseTypedNumber(const QString &text, QChar sep, double &out)
     return TryParseNumber(t, out);
 }
 
-QString GeneralNumberText(double value, QChar sep)
+QString GeneralNumberText(double value, QChar sep, int precision)
 {
     if (!std::isfinite(value)) return QString::number(value);
     std::string digits;
     int point = 0;
     exactDigits(value, digits, point);
-    roundDigits(digits, point, 15);
+    roundDigits(digits, point, precision);
     if (digits.empty()) return QStringLiteral("0");
     const QString sign = value < 0 ? QStringLiteral("-") : QString();
-    if (point > 15 || point < -4) {
+    if (point > precision || point < -4) {
         QString t = sign + QChar(digits[0]);
         if (digits.size() > 1) t += sep + QString::fromStdString(digits.substr(1));
         return t + QStringLiteral("E%1").arg(point - 1);

@@ -27,9 +27,9 @@ QChar LocaleDecimalSeparator();
 // A number typed by the operator: blanks around it allowed, `decimalSeparator` as the only
 // separator, optional sign and exponent. False for anything else (out is left alone).
 bool TryParseTypedNumber(const QString &text, QChar decimalSeparator, double &out);
-// The general number text: up to 15 significant digits without trailing zeros, fixed-point
-// from 0.00001 up to 15 integer digits, else "d.dddE-n" / "d.dddEn".
-QString GeneralNumberText(double value, QChar decimalSeparator);
+// The general number text: up to `precision` significant digits without trailing zeros,
+// fixed-point from 0.00001 up to `precision` integer digits, else "d.dddE-n" / "d.dddEn".
+QString GeneralNumberText(double value, QChar decimalSeparator, int precision = 15);
 
 // Integer text as the programs read it: the number of ParseNumber with its fraction cut off.
 int ParseInteger(const QString &text);

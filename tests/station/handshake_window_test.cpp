@@ -132,7 +132,8 @@ TEST_F(MainWindowOnLine, SilentControllerEndsWithoutTheShutdown)
     // The port was closed and freed; the shutdown's lamp and baud commands never went out.
     ASSERT_TRUE(f.ComPort2);
     EXPECT_FALSE(f.ComPort2->Active());
-    const std::vector<QByteArray> wire{"lLSW\r", "LSW\r", "SB2\r", "LSW\r"};
+    // The last "LSW" is the settings window's version query.
+    const std::vector<QByteArray> wire{"lLSW\r", "LSW\r", "SB2\r", "LSW\r", "LSW\r"};
     EXPECT_EQ(sim.commands(), wire);
     f.close();
     QCoreApplication::processEvents();
