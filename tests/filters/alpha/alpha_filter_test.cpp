@@ -39,33 +39,10 @@ namespace {
 const std::string kLibrary = ALPHA_LIBRARY;
 constexpr DWORD FourCCAyuv = 0x56555941;
 
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "alpha_filter_test";
-    static char *argv[] = {name, nullptr};
-    if (!qApp)
-        new QApplication(argc, argv);
-}
-
-std::vector<BYTE> Pixels(const std::vector<std::uint32_t> &pixels)
-{
-    std::vector<BYTE> bytes(pixels.size() * 4);
-    std::memcpy(bytes.data(), pixels.data(), bytes.size());
-    return bytes;
-}
-
-std::vector<std::uint32_t> PixelsOf(const std::vector<BYTE> &bytes)
-{
-    std::vector<std::uint32_t> pixels(bytes.size() / 4);
-    std::memcpy(pixels.data(), bytes.data(), pixels.size() * 4);
-    return pixels;
-}
-
-CMediaType Rgb32(LONG width, LONG height)
-{
-    return MakeVideoType(MEDIASUBTYPE_RGB32, width, height, 32);
-}
+using filter_tests::EnsureApp;
+using filter_tests::Pixels;
+using filter_tests::PixelsOf;
+using filter_tests::Rgb32;
 
 class AlphaLibrary : public filter_tests::TemporaryRegistry {
 protected:

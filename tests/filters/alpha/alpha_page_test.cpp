@@ -37,14 +37,7 @@ using win32::HWND;
 
 namespace {
 
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "alpha_page_test";
-    static char *argv[] = {name, nullptr};
-    if (!qApp)
-        new QApplication(argc, argv);
-}
+using filter_tests::EnsureApp;
 
 struct Values {
     BOOL enabled;

@@ -1,19 +1,34 @@
 #pragma once
-// What the filter library tests share: a registry file of the test program in a temporary
-// folder of its own, and a chain of the fake source, the filter under test and the fake sink.
+// What the filter library tests share: the application object, a registry file of the test
+// program in a temporary folder of its own, a chain of the fake source, the filter under test
+// and the fake sink, and frames of 32-bit pixels.
 #include "com/ComPtr.h"
 #include "dshow/TestHost.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace filter_tests {
+
+// The program's one QApplication, made on first need.
+inline void EnsureApp()
+{
+    static int argc = 1;
+    static char *argv[] = {program_invocation_short_name, nullptr};
+    if (!qApp)
+        new QApplication(argc, argv);
+}
 
 // A folder named after the test program, made before each suite and removed after it; the
 // registry file the libraries are registered into lies in it.
@@ -93,5 +108,25 @@ struct FilterChain {
     com::ComPtr<dshow::FakeSink> sink;
     dshow::IBaseFilter *filter;
 };
+
+inline dshow::CMediaType Rgb32(com::LONG width, com::LONG height, dshow::REFERENCE_TIME avgTimePerFrame = 0)
+{
+    return dshow::MakeVideoType(dshow::MEDIASUBTYPE_RGB32, width, height, 32, false, avgTimePerFrame);
+}
+
+// A frame's bytes from its pixels, and back.
+inline std::vector<com::BYTE> Pixels(const std::vector<std::uint32_t> &pixels)
+{
+    std::vector<com::BYTE> bytes(pixels.size() * 4);
+    std::memcpy(bytes.data(), pixels.data(), bytes.size());
+    return bytes;
+}
+
+inline std::vector<std::uint32_t> PixelsOf(const std::vector<com::BYTE> &bytes)
+{
+    std::vector<std::uint32_t> pixels(bytes.size() / 4);
+    std::memcpy(pixels.data(), bytes.data(), pixels.size() * 4);
+    return pixels;
+}
 
 } // namespace filter_tests

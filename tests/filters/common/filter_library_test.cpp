@@ -1,6 +1,8 @@
 // The filter libraries as a host meets them: loaded by path, used through their five
 // exports, registered into a registry of their own; and the About page of each library,
 // created through the class factory and shown in the property frame.
+#include "FilterTestSupport.h"
+
 #include "com/Guid.h"
 #include "com/Registry.h"
 #include "com/Server.h"
@@ -35,14 +37,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "filter_library_test";
-    static char *argv[] = {name, nullptr};
-    if (!qApp)
-        new QApplication(argc, argv);
-}
+using filter_tests::EnsureApp;
 
 const char *const kFilterCategory = "{083863F1-70DE-11D0-BD40-00A0C911CE86}";
 const char *const kVideo = "{73646976-0000-0010-8000-00AA00389B71}";

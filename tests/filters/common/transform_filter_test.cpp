@@ -23,10 +23,7 @@ namespace {
 
 inline constexpr CLSID CLSID_TestTransform = MakeGuid("{0E4B1C7A-5D2F-4A39-8B61-3C9F7E2D1A05}");
 
-CMediaType Rgb32(LONG width, LONG height, REFERENCE_TIME avgTimePerFrame = 0)
-{
-    return MakeVideoType(MEDIASUBTYPE_RGB32, width, height, 32, false, avgTimePerFrame);
-}
+using filter_tests::Rgb32;
 
 // Passes frames on with every byte increased by one; output type = input type, or the input
 // type under each subtype of outputSubtypes when that is set.

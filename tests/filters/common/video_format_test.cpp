@@ -2,6 +2,8 @@
 // with the published examples, and the slider set-up on controls of the dialog layer.
 #include "VideoFormat.h"
 
+#include "FilterTestSupport.h"
+
 #include "dshow/MediaType.h"
 #include "win32/Dialog.h"
 
@@ -113,14 +115,7 @@ TEST(GetVideoFormatInfo, PublishedExamples)
 
 // ---- slider set-up ----
 
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "video_format_test";
-    static char *argv[] = {name, nullptr};
-    if (!qApp)
-        new QApplication(argc, argv);
-}
+using filter_tests::EnsureApp;
 
 class SliderSetUp : public testing::Test {
 protected:

@@ -38,24 +38,9 @@ namespace {
 
 const std::string kLibrary = ROTATE_LIBRARY;
 
-std::vector<BYTE> Pixels(const std::vector<std::uint32_t> &pixels)
-{
-    std::vector<BYTE> bytes(pixels.size() * 4);
-    std::memcpy(bytes.data(), pixels.data(), bytes.size());
-    return bytes;
-}
-
-std::vector<std::uint32_t> PixelsOf(const std::vector<BYTE> &bytes)
-{
-    std::vector<std::uint32_t> pixels(bytes.size() / 4);
-    std::memcpy(pixels.data(), bytes.data(), pixels.size() * 4);
-    return pixels;
-}
-
-CMediaType Rgb32(LONG width, LONG height, REFERENCE_TIME avgTimePerFrame = 0)
-{
-    return MakeVideoType(MEDIASUBTYPE_RGB32, width, height, 32, false, avgTimePerFrame);
-}
+using filter_tests::Pixels;
+using filter_tests::PixelsOf;
+using filter_tests::Rgb32;
 
 // Registers the library into a registry file of this process; each case runs in a process
 // of its own, so registration happens per case.

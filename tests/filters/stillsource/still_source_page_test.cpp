@@ -38,14 +38,7 @@ constexpr int kEdit = 101;
 constexpr int kUpDown = 1002;
 constexpr int kDefaults = 1003;
 
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "still_source_page_test";
-    static char *argv[] = {name, nullptr};
-    if (!qApp)
-        new QApplication(argc, argv);
-}
+using filter_tests::EnsureApp;
 
 class StillSourceGeneralPage : public filter_tests::TemporaryRegistry {
 protected:

@@ -35,14 +35,7 @@ using win32::HWND;
 
 namespace {
 
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "letrano_page_test";
-    static char *argv[] = {name, nullptr};
-    if (!qApp)
-        new QApplication(argc, argv);
-}
+using filter_tests::EnsureApp;
 
 class LetranoPages : public filter_tests::TemporaryRegistry {
 protected:
