@@ -37,6 +37,13 @@ QScrollBar *makeBar(QWidget *parent, const char *name, int row)
     return b;
 }
 
+CameraSet positions(const std::array<QScrollBar *, CameraRowCount> &bars)
+{
+    CameraSet s{};
+    for (int row = 0; row < CameraRowCount; ++row) s[row] = bars[row]->value();
+    return s;
+}
+
 } // namespace
 
 TFormSetCamera::TFormSetCamera(QWidget *parent) : QDialog(parent)
@@ -134,15 +141,6 @@ std::array<QScrollBar *, CameraRowCount> TFormSetCamera::ViewBars() const
 {
     return {VLum, VCont, VTon, VSat, VNit, VGam, VBil, VLuc, VEsp};
 }
-
-namespace {
-CameraSet positions(const std::array<QScrollBar *, CameraRowCount> &bars)
-{
-    CameraSet s{};
-    for (int row = 0; row < CameraRowCount; ++row) s[row] = bars[row]->value();
-    return s;
-}
-} // namespace
 
 CameraSet TFormSetCamera::CapturePositions() const { return positions(CaptureBars()); }
 CameraSet TFormSetCamera::ViewPositions() const { return positions(ViewBars()); }
