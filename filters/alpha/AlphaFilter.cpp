@@ -115,16 +115,8 @@ HRESULT CAlphaFilter::GetMediaType(int iPosition, CMediaType *pMediaType)
         return E_POINTER;
     if (!m_pInput || !m_pInput->IsConnected())
         return E_UNEXPECTED;
-    AM_MEDIA_TYPE connected{};
-    HRESULT hr = m_pInput->ConnectionMediaType(&connected);
-    if (FAILED(hr))
-        return hr;
-    hr = pMediaType->Set(connected);
-    FreeMediaType(connected);
-    if (FAILED(hr))
-        return hr;
     BITMAPINFOHEADER *bih = nullptr;
-    hr = GetBitmapInfoHeader(pMediaType, &bih);
+    HRESULT hr = CopyConnectionType(m_pInput, pMediaType, &bih);
     if (FAILED(hr))
         return hr;
 

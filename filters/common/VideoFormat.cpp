@@ -25,6 +25,19 @@ HRESULT GetBitmapInfoHeader(const AM_MEDIA_TYPE *pmt, BITMAPINFOHEADER **ppbih)
     return hr;
 }
 
+HRESULT CopyConnectionType(IPin *pPin, CMediaType *pmt, BITMAPINFOHEADER **ppbih)
+{
+    AM_MEDIA_TYPE connected{};
+    HRESULT hr = pPin->ConnectionMediaType(&connected);
+    if (FAILED(hr))
+        return hr;
+    hr = pmt->Set(connected);
+    FreeMediaType(connected);
+    if (FAILED(hr))
+        return hr;
+    return GetBitmapInfoHeader(pmt, ppbih);
+}
+
 DWORD BitmapRowBytes(DWORD bitCount, LONG width)
 {
     return ((bitCount * DWORD(width) + 31) / 8) & ~3u;

@@ -1,5 +1,7 @@
 #pragma once
 // Geometry of a video media type for the pixel loops, and set-up of slider controls.
+#include "dshow/Interfaces.h"
+#include "dshow/MediaType.h"
 #include "dshow/Types.h"
 #include "win32/Dialog.h"
 
@@ -18,6 +20,9 @@ struct VIDEOFORMATINFO {
 // (at least 88 bytes), S_FALSE for a VIDEOINFOHEADER2 block (at least 112 bytes);
 // E_POINTER for a null type, VFW_E_INVALIDMEDIATYPE for anything else.
 com::HRESULT GetBitmapInfoHeader(const dshow::AM_MEDIA_TYPE *pmt, dshow::BITMAPINFOHEADER **ppbih);
+// A copy of the type the pin is connected with, format block included, and the bitmap header
+// inside the copy; the first step that fails returns its code.
+com::HRESULT CopyConnectionType(dshow::IPin *pPin, dshow::CMediaType *pmt, dshow::BITMAPINFOHEADER **ppbih);
 // The frame geometry of a video type (the type's bit count 12 becomes 8).
 com::HRESULT GetVideoFormatInfo(dshow::AM_MEDIA_TYPE *pmt, VIDEOFORMATINFO *pInfo);
 // Row bytes of a bitmap: (bits x width + 31) / 8 with the two low bits cleared.

@@ -105,16 +105,8 @@ HRESULT CRotateFilter::GetMediaType(int iPosition, CMediaType *pMediaType)
         return E_POINTER;
     if (!m_pInput)
         return VFW_E_NOT_CONNECTED;
-    AM_MEDIA_TYPE connected{};
-    HRESULT hr = m_pInput->ConnectionMediaType(&connected);
-    if (FAILED(hr))
-        return hr;
-    hr = pMediaType->Set(connected);
-    FreeMediaType(connected);
-    if (FAILED(hr))
-        return hr;
     BITMAPINFOHEADER *bih = nullptr;
-    hr = GetBitmapInfoHeader(pMediaType, &bih);
+    HRESULT hr = CopyConnectionType(m_pInput, pMediaType, &bih);
     if (FAILED(hr))
         return hr;
 
