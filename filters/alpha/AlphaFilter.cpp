@@ -54,16 +54,7 @@ HRESULT FormatInfoOf(const CMediaType &mt, VIDEOFORMATINFO &info)
 
 CUnknown *CAlphaFilter::CreateInstance(IUnknown *, HRESULT *phr)
 {
-    HRESULT hr = CheckSse2Support();
-    if (FAILED(hr)) {
-        if (phr)
-            *phr = hr;
-        return nullptr;
-    }
-    auto *filter = new (std::nothrow) CAlphaFilter();
-    if (!filter && phr)
-        *phr = E_OUTOFMEMORY;
-    return filter;
+    return NewSse2Filter(phr, [] { return new (std::nothrow) CAlphaFilter(); });
 }
 
 CAlphaFilter::CAlphaFilter() : CTransformFilterEx("Alpha Filter", CLSID_AlphaFilter) {}

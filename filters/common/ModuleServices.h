@@ -12,6 +12,23 @@ bool IsSse2Supported();
 // S_OK with SSE2, E_NOTIMPL without.
 com::HRESULT CheckSse2Support();
 
+// A filter whose pixel loops need SSE2, made by make (a nothrow new): null without SSE2
+// (the check's code in *phr) or without memory (E_OUTOFMEMORY); *phr is left as it is on
+// success.
+template <class Make> auto NewSse2Filter(com::HRESULT *phr, Make make) -> decltype(make())
+{
+    com::HRESULT hr = CheckSse2Support();
+    if (com::FAILED(hr)) {
+        if (phr)
+            *phr = hr;
+        return nullptr;
+    }
+    auto *filter = make();
+    if (!filter && phr)
+        *phr = com::E_OUTOFMEMORY;
+    return filter;
+}
+
 // TRUE when the process runs under WOW64.
 win32::BOOL IsWow64();
 

@@ -21,16 +21,7 @@ constexpr ULONG PersistSize = 8;
 
 CUnknown *CRotateFilter::CreateInstance(IUnknown *, HRESULT *phr)
 {
-    HRESULT hr = CheckSse2Support();
-    if (FAILED(hr)) {
-        if (phr)
-            *phr = hr;
-        return nullptr;
-    }
-    auto *filter = new (std::nothrow) CRotateFilter();
-    if (!filter && phr)
-        *phr = E_OUTOFMEMORY;
-    return filter;
+    return NewSse2Filter(phr, [] { return new (std::nothrow) CRotateFilter(); });
 }
 
 CRotateFilter::CRotateFilter() : CTransformFilterEx("Rotate Filter", CLSID_RotateFilter) {}
