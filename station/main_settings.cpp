@@ -5,6 +5,7 @@
 #include "Variabili.h"
 #include "main.h"
 #include "video/CaptureDialog.h"
+#include "video/CapturePinDialog.h"
 
 void TFormMain::SendPausingPoll(const QString &command)
 {
@@ -37,4 +38,5 @@ void TFormMain::ShowCameraDialog(CameraDialog kind)
 {
     if (!Chain) return;
     if (kind == CameraDialog::CaptureFilter) video::showVideoCaptureDialog(Chain->camera, this);
+    else video::showVideoCapturePinDialog(Chain->camera, this);
 }

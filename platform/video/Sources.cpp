@@ -156,6 +156,7 @@ QString Capture::deviceName() const { std::lock_guard g(m_); return name_; }
 void Capture::setFrameRate(double fps) { std::lock_guard g(m_); fps_ = fps > 0 ? fps : 10; }
 double Capture::frameRate() const { std::lock_guard g(m_); return fps_; }
 void Capture::setFrameSize(int w, int h) { std::lock_guard g(m_); w_ = std::max(1, w); h_ = std::max(1, h); }
+QSize Capture::frameSize() const { std::lock_guard g(m_); return {w_, h_}; }
 QString Capture::lastError() const { std::lock_guard g(m_); return error_; }
 bool Capture::isOpen() const { std::lock_guard g(m_); return backend_ != nullptr; }
 

@@ -3,6 +3,7 @@
 // frames from a V4L2 device or from a picture file played as a camera.
 #include "video/Pins.h"
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -108,7 +109,8 @@ public:
     QString deviceName() const;
     void setFrameRate(double fps);
     double frameRate() const;
-    void setFrameSize(int w, int h);
+    void setFrameSize(int w, int h);   // requested at the next opening
+    QSize frameSize() const;
 
     // Opens the device and starts the frames; false with lastError() when it cannot.
     bool open();

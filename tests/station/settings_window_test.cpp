@@ -11,10 +11,14 @@
 #include "forms/DialogService.h"
 #include "main.h"
 #include "peers/SimController.h"
+#include "video/CaptureDialog.h"
+#include "video/CapturePinDialog.h"
 #include "video/Instruments.h"
+#include "VideoChain.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -586,4 +590,25 @@ TEST_F(SettingsWindow, InchesSwitchTheGaugesAtOnce)
     f.BitBtn1->click();
     EXPECT_EQ(main.QuotaX->digits(), 4);
     EXPECT_EQ(main.QuotaY->digits(), 4);
+}
+
+TEST_F(SettingsWindow, CameraDialogsOfTheMainWindowsCamera)
+{
+    TFormMain &main = startMain();
+    TFormImposta &f = open();
+    QString sizeShown;
+    video::setCapturePinDialogRunner([&](video::VideoCapturePinDialog &d) {
+        sizeShown = d.OutputSize->currentText();
+        d.OutputSize->setCurrentIndex(d.OutputSize->findText("800 x 600"));
+        d.OkClick();
+    });
+    bool filterDialog = false;
+    video::setCaptureDialogRunner([&](video::VideoCaptureDialog &d) { filterDialog = d.slider("brightness") != nullptr; });
+    f.Button1->click();
+    f.Button2->click();
+    video::setCapturePinDialogRunner(nullptr);
+    video::setCaptureDialogRunner(nullptr);
+    EXPECT_EQ(sizeShown, "1024 x 768");
+    EXPECT_EQ(main.Chain->camera.frameSize(), QSize(800, 600));
+    EXPECT_TRUE(filterDialog);
 }
