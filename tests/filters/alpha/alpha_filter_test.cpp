@@ -184,9 +184,7 @@ TEST_F(AlphaLibrary, StreamsAyuvWhenTheDownstreamTakesOnlyThat)
 {
     ComPtr<IBaseFilter> alpha = CreateAlpha();
     Chain chain(alpha.Get(), Rgb32(4, 2));
-    chain.sink->accept = [](const CMediaType &mt) {
-        return mt.subtype == MEDIASUBTYPE_AYUV ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
-    };
+    chain.sink->accept = filter_tests::AcceptOnly(MEDIASUBTYPE_AYUV);
     ASSERT_EQ(chain.Connect(), S_OK);
     const CMediaType out = chain.OutputType();
     EXPECT_EQ(out.subtype, MEDIASUBTYPE_AYUV);
@@ -281,9 +279,7 @@ TEST_F(AlphaLibrary, FormatChangeWhileConnectedAsAyuvStaysAyuv)
 {
     ComPtr<IBaseFilter> alpha = CreateAlpha();
     Chain chain(alpha.Get(), Rgb32(8, 2));
-    chain.sink->accept = [](const CMediaType &mt) {
-        return mt.subtype == MEDIASUBTYPE_AYUV ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
-    };
+    chain.sink->accept = filter_tests::AcceptOnly(MEDIASUBTYPE_AYUV);
     ASSERT_EQ(chain.Connect(), S_OK);
     ASSERT_EQ(chain.OutputType().subtype, MEDIASUBTYPE_AYUV);
     ASSERT_EQ(chain.graph->Run(), S_OK);

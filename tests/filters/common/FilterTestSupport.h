@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,14 @@ struct FilterChain {
     com::ComPtr<dshow::FakeSink> sink;
     dshow::IBaseFilter *filter;
 };
+
+// A sink's accept rule that takes one subtype only.
+inline std::function<com::HRESULT(const dshow::CMediaType &)> AcceptOnly(const com::GUID &subtype)
+{
+    return [subtype](const dshow::CMediaType &mt) {
+        return mt.subtype == subtype ? com::S_OK : dshow::VFW_E_TYPE_NOT_ACCEPTED;
+    };
+}
 
 inline dshow::CMediaType Rgb32(com::LONG width, com::LONG height, dshow::REFERENCE_TIME avgTimePerFrame = 0)
 {

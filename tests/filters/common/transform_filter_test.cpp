@@ -494,10 +494,7 @@ TEST(TransformFilterExFormatChange, NewOutputTypeAmongSeveral)
         SCOPED_TRACE(c.name);
         Chain chain(Rgb32(2, 2));
         chain.filter->outputSubtypes = {MEDIASUBTYPE_ARGB32, MEDIASUBTYPE_AYUV};
-        const GUID connected = c.connected;
-        chain.sink->accept = [connected](const CMediaType &mt) {
-            return mt.subtype == connected ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
-        };
+        chain.sink->accept = filter_tests::AcceptOnly(c.connected);
         ASSERT_EQ(chain.ConnectAndRun(), S_OK);
         ASSERT_EQ(chain.filter->OutputPin()->CurrentMediaType().subtype, c.connected);
         chain.sink->accept = nullptr;
