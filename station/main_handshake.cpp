@@ -139,5 +139,9 @@ void TFormMain::RtCkTimer() { PollMeasuringMachine(); }
 void TFormMain::PollMeasuringMachine() { Machine().PollMeasuringMachine(); }
 void TFormMain::TimerLuceTimer() { Machine().LampOff(); }
 void TFormMain::ImmaginePausaClick() { Machine().WakeByClick(); }
-void TFormMain::CmdHomeClick() { Machine().HomeAgain(); }
+void TFormMain::CmdHomeClick()
+{
+    Machine().HomeAgain();
+    ChangeFrameModes();   // the frame handler follows the reset radius mode
+}
 void TFormMain::VisMacchinaDblClick() { Machine().TakeAsReferenced(); }

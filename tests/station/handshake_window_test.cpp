@@ -97,10 +97,14 @@ TEST_F(MainWindowOnLine, FirstShowingBringsTheStationOnLine)
     EXPECT_EQ(f.Image1->picture().cacheKey(), f.DemoImage->picture().cacheKey());
     EXPECT_TRUE(runUntil([&] { return f.QuotaX->value() == 25.2; }));
 
-    // Homing again hides the values until the controller is referenced again.
+    // Homing again hides the values until the controller is referenced again, and the frame
+    // handler no longer draws in radius mode.
     f.RtCk->setEnabled(false);
+    Variabili.RadiusMode = true;
+    f.SyncFrameModes();
     dialogs.script.answer(forms::MsgResult::Yes);
     f.CmdHome->click();
+    EXPECT_FALSE(f.FrameModes.Copy().RadiusMode);
     EXPECT_TRUE(f.QuotaX->isHidden());
     EXPECT_EQ(f.VisMacchina->caption(), "M61");
     EXPECT_EQ(sim.referencing(), 'N');
