@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <atomic>
 #include <cstring>
 
@@ -170,6 +172,7 @@ TEST(SourceStream, DeliversOnItsThreadFromRunToStopWithANewWorkerEachRun)
 {
     Graph g;
     ASSERT_EQ(g.Connect(), S_OK);
+    std::vector<std::size_t> runEnds;
     for (int run = 1; run <= 2; ++run) {
         ASSERT_EQ(g.graph->Run(), S_OK);
         EXPECT_TRUE(g.sink->WaitForSamples(run * 5));
@@ -177,13 +180,25 @@ TEST(SourceStream, DeliversOnItsThreadFromRunToStopWithANewWorkerEachRun)
         EXPECT_EQ(g.stream().threadsCreated, run);
         EXPECT_EQ(g.stream().threadsDestroyed, run);
         EXPECT_FALSE(g.stream().ThreadExists());
+        runEnds.push_back(g.sink->Samples().size());
     }
-    // Numbers follow each other without a gap or a repeat.
+    // Within a run the numbers follow each other without a gap or a repeat. A sample filled
+    // while the graph stops is refused downstream, so the next run may start one number later.
     const auto &samples = g.sink->Samples();
-    for (std::size_t i = 0; i < samples.size(); ++i) {
+    auto number = [&](std::size_t i) {
         int n = 0;
         std::memcpy(&n, samples[i].data.data(), sizeof n);
-        EXPECT_EQ(n, int(i) + 1);
+        return n;
+    };
+    ASSERT_FALSE(samples.empty());
+    EXPECT_EQ(number(0), 1);
+    for (std::size_t i = 1; i < samples.size(); ++i) {
+        const bool runStart = i == runEnds[0];
+        const int step = number(i) - number(i - 1);
+        if (runStart)
+            EXPECT_TRUE(step == 1 || step == 2) << i << ": " << step;
+        else
+            EXPECT_EQ(step, 1) << i;
     }
 }
 
