@@ -162,11 +162,8 @@ TFormImposta::TFormImposta(QWidget *parent) : QDialog(parent)
         forms::SetKeyPressHandler(e, [this](QChar &k) { VKDKeyPress(k); });
     forms::SetKeyPressHandler(VL, [this](QChar &k) { VLKeyPress(k); });
     for (QLineEdit *e : {Led, Texp}) forms::SetKeyPressHandler(e, [this](QChar &k) { LedKeyPress(k); });
-    for (QLineEdit *e : {EditCattura, EditHWQV}) {
+    for (QLineEdit *e : {EditCattura, EditHWQV})
         forms::SetKeyPressHandler(e, [this](QChar &k) { EditCatturaKeyPress(k); });
-        // Any text may be typed there, also by pasting.
-        e->setContextMenuPolicy(Qt::DefaultContextMenu);
-    }
     for (QLineEdit *e : {VKD, VkL, VL, Valt, VLE, VEO, VEV, EditReticoloD, EditReticoloL, EditCattura, EditHWQV})
         e->installEventFilter(this);
 
