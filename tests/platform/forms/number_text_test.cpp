@@ -95,3 +95,12 @@ TEST(GeneralNumberText, FifteenDigitsWithoutTrailingZeros)
     for (const Case &c : cases) EXPECT_EQ(GeneralNumberText(c.v, '.').toStdString(), c.text) << c.v;
     EXPECT_EQ(GeneralNumberText(0.25, ',').toStdString(), "0,25");
 }
+
+TEST(GeneralNumberText, FewerDigits)
+{
+    struct Case { double v; const char *text; } cases[] = {
+        {1.0 / 3, "0.3333333333"}, {0.005, "0.005"}, {1.2000000000000028 / 300, "0.004"},
+        {12345678901.0, "1.23456789E10"}, {9999999999.5, "1E10"}, {1234567890.0, "1234567890"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(GeneralNumberText(c.v, '.', 10).toStdString(), c.text) << c.v;
+}
