@@ -44,8 +44,7 @@ public:
     FileDialogResult saveFile(const FileDialogRequest &r) override { return run(r, QFileDialog::AcceptSave); }
     bool printerSetup() override
     {
-        QPrinter printer;
-        QPrintDialog dlg(&printer);
+        QPrintDialog dlg(&setupPrinter());
         return dlg.exec() == QDialog::Accepted;
     }
 
@@ -77,6 +76,12 @@ private:
 DialogService *current = nullptr;
 
 } // namespace
+
+QPrinter &setupPrinter()
+{
+    static QPrinter *printer = new QPrinter(QPrinter::HighResolution);   // lives as long as the program
+    return *printer;
+}
 
 std::unique_ptr<DialogService> makeQtDialogs() { return std::make_unique<QtDialogs>(); }
 

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
+class QPrinter;
+
 namespace forms {
 
 enum class MsgButtons { Ok, YesNo, OkCancel };
@@ -52,6 +54,8 @@ public:
 DialogService &dialogs();
 void setDialogs(DialogService *service);   // nullptr restores the default (Qt) service
 std::unique_ptr<DialogService> makeQtDialogs();
+// The printer the real printer set-up dialog sets up, kept for the whole run; print jobs print on it.
+QPrinter &setupPrinter();
 
 // What a scripted dialog saw.
 struct AskedDialog {
