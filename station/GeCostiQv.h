@@ -1,10 +1,75 @@
 #pragma once
+// The tool store archive window: the record editor of TabCosti, on the main window's
+// TabellaCosti. Its record logic is StoreArchive's.
 #include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TImage;
+namespace dataset { class Table; }
+namespace forms { class Panel; class SpeedButton; }
+
+// The shown record has unsaved changes, or the window was opened in create mode.
+extern bool StoreFormDirty;
 
 class TFormMagazzino : public QDialog {
     Q_OBJECT
 public:
     explicit TFormMagazzino(QWidget *parent = nullptr);
+    ~TFormMagazzino() override;
+
+    QLineEdit *EditUtensile, *EditCosto, *EditScorta, *EditQuantita, *EditFornitore, *EditCommento;
+    QCheckBox *BoxAllerta;
+    TImage *ImmagineCrea, *ImmagineSup;
+    forms::Panel *LblImmagine, *ID;
+    QLabel *LblUtensile, *LblCosto, *LblScorta, *LblQuantita, *LblFornitore, *LblCommento, *LblAllerta;
+    forms::SpeedButton *First, *Prior, *Next, *Last, *Cerca, *Insert, *Delete, *Change, *CmdStampa;
+    QPushButton *CmdChiude;
+
+    void FormCreate();
+    void FormShow();
+    bool FormCloseQuery();
+    void FirstClick();
+    void PriorClick();
+    void nextClick();
+    void LastClick();
+    void CercaClick();
+    void DeleteClick();
+    void InsertClick();
+    void ChangeClick();
+    void CmdStampaClick();
+    void ImmagineCreaClick();
+    void EditUtensileKeyPress(QLineEdit *edit, QChar &Key);   // EditUtensile, EditFornitore, EditCommento
+    void EditCostoKeyPress(QChar &Key);
+    void EditScortaKeyPress(QChar &Key);                      // EditScorta and EditQuantita
+    void EditUtensileEnter(QLineEdit *edit);
+    void EditUtensileExit(QLineEdit *edit);
+    void NavigatoreClick();
+    // The current record of TabellaCosti into the window.
+    void ShowStoreRecord();
+
+    // The record list on the printer in use.
+    bool BeginRecordList();
+    void PrintListHeader();
+    void PrintFieldLine(const QString &label, const QString &value);
+    void PrintStoreRecord();
+    void EndPrinting();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    // Closing (CmdChiude, the title bar, Escape) goes through the close question.
+    void reject() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    dataset::Table *table() const;
+    void navigate(void (dataset::Table::*move)());
+    void showPlaceholder();
+    void emptyEdits();
+    int Hlinea = 0;      // line height, printer pixels
+    int Hstampato = 0;   // y of the next line
 };
 
 extern TFormMagazzino *FormMagazzino;

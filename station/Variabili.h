@@ -55,6 +55,7 @@ struct TVariabili {
     QString SelectedMachine, SelectedAssembly, SelectedTool;
     bool EditPanelDirty = false;
     QString EditPictureFile;
+    int StoreRecordId = 0;         // ID of the tool store record last shown
     int LabelColumn = -1, LabelRow = -1;
     QString CncFileDir;
 

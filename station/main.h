@@ -291,6 +291,9 @@ public:
     void OpenZeroEdit(QLineEdit *edit);
     void ZeroEditKeyPress(QLineEdit *edit, QChar &Key, bool axisD);
 
+    // Tool store archive
+    void CmdMagazzinoClick();            // the store window, modal, in normal use on the first record
+
 protected:
     void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;

@@ -1,0 +1,119 @@
+#include "StoreArchive.h"
+
+#include "forms/NumberText.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString FUtensile = QStringLiteral("Utensile");
+const QString FCosto = QStringLiteral("Costo");
+const QString FScorta = QStringLiteral("Scorta");
+const QString FQuantita = QStringLiteral("Quantita_attuale");
+const QString FFornitore = QStringLiteral("Fornitore");
+const QString FCommento = QStringLiteral("Commento");
+const QString FAllerta = QStringLiteral("Allerta");
+const QString FFileImmagine = QStringLiteral("FileImmagine");
+const QString FID = QStringLiteral("ID");
+
+QString orZero(const QString &text) { return text.isEmpty() ? QStringLiteral("0") : text; }
+
+} // namespace
+
+StoreArchive::StoreArchive(dataset::Table &table, QChar decimalSeparator)
+    : table_(table), separator_(decimalSeparator)
+{
+}
+
+StoreRecordView StoreArchive::Current()
+{
+    StoreRecordView v;
+    StoreRecordTexts &t = v.texts;
+    t.Utensile = table_.FieldByName(FUtensile).AsString();
+    t.Costo = forms::FormatFixed(table_.FieldByName(FCosto).AsFloat(), 8, 2, separator_);
+    t.Scorta = QString::number(table_.FieldByName(FScorta).AsInteger());
+    t.Quantita = table_.FieldByName(FQuantita).AsString();
+    t.Fornitore = table_.FieldByName(FFornitore).AsString();
+    t.Commento = table_.FieldByName(FCommento).AsString();
+    t.Allerta = table_.FieldByName(FAllerta).AsBoolean();
+    v.pictureFile = table_.FieldByName(FFileImmagine).AsString();
+    v.id = int(table_.FieldByName(FID).AsInteger());
+    return v;
+}
+
+bool StoreArchive::Convert(const StoreRecordTexts &texts, StoreNumbers &numbers, QString &error) const
+{
+    // The edits admit only the point while the record shows the locale's separator: both are read.
+    const QString cost = orZero(texts.Costo);
+    double c = 0;
+    const bool costOk = forms::TryParseTypedNumber(cost, separator_, c) ||
+                        (separator_ != QLatin1Char('.') && forms::TryParseTypedNumber(cost, QLatin1Char('.'), c));
+    if (!costOk || !std::isfinite(float(c))) {
+        error = QStringLiteral("'%1' is not a valid floating point value").arg(cost);
+        return false;
+    }
+    int scorta = 0, quantita = 0;
+    for (const auto &[text, out] : {std::pair{orZero(texts.Scorta), &scorta}, std::pair{orZero(texts.Quantita), &quantita}}) {
+        if (!forms::TryStrictInteger(text, *out)) {
+            error = QStringLiteral("'%1' is not a valid integer value").arg(text);
+            return false;
+        }
+    }
+    numbers = {float(c), scorta, quantita};
+    return true;
+}
+
+bool StoreArchive::write(const StoreRecordTexts &texts, const StoreNumbers &numbers, const QString &pictureFile)
+{
+    const bool ok = table_.FieldByName(FUtensile).SetAsString(texts.Utensile) &&
+                    table_.FieldByName(FCosto).SetAsFloat(numbers.Costo) &&
+                    table_.FieldByName(FScorta).SetAsInteger(numbers.Scorta) &&
+                    table_.FieldByName(FQuantita).SetAsInteger(numbers.Quantita) &&
+                    table_.FieldByName(FFornitore).SetAsString(texts.Fornitore) &&
+                    table_.FieldByName(FCommento).SetAsString(texts.Commento) &&
+                    table_.FieldByName(FAllerta).SetAsBoolean(texts.Allerta) &&
+                    table_.FieldByName(FFileImmagine).SetAsString(pictureFile);
+    if (!ok) {
+        table_.Cancel();
+        return false;
+    }
+    return table_.Post();
+}
+
+StoreArchive::Outcome StoreArchive::Insert(const StoreRecordTexts &texts, const QString &pictureFile)
+{
+    if (texts.Utensile.isEmpty()) return Outcome::EmptyName;
+    if (table_.Locate(FUtensile, texts.Utensile)) return Outcome::NameExists;
+    StoreNumbers numbers;
+    if (!Convert(texts, numbers, error_)) return Outcome::BadNumber;
+    table_.Append();
+    return write(texts, numbers, pictureFile) ? Outcome::Stored : Outcome::PostFailed;
+}
+
+StoreArchive::Outcome StoreArchive::Change(const StoreRecordTexts &texts, const QString &pictureFile, int shownId)
+{
+    if (texts.Utensile.isEmpty()) return Outcome::EmptyName;
+    if (!table_.Locate(FUtensile, texts.Utensile)) return Outcome::NameMissing;
+    // The shown record, else the one found by name. Writing the name of another record into
+    // it would leave two records of one model.
+    if (table_.Locate(FID, shownId) && table_.FieldByName(FUtensile).AsString() != texts.Utensile)
+        return Outcome::NameExists;
+    StoreNumbers numbers;
+    if (!Convert(texts, numbers, error_)) return Outcome::BadNumber;
+    table_.Edit();
+    return write(texts, numbers, pictureFile) ? Outcome::Stored : Outcome::PostFailed;
+}
+
+bool StoreArchive::Search(const QString &prefix)
+{
+    dataset::LocateOptions partial;
+    partial.partialKey = true;
+    return table_.Locate(FUtensile, prefix, partial);
+}
+
+bool StoreArchive::DeleteByName(const QString &name)
+{
+    if (!table_.Locate(FUtensile, name)) return false;
+    return table_.Delete();
+}
