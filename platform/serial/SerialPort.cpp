@@ -130,7 +130,13 @@ void Port::ClearDeviceInput()
 
 void Port::ClearDeviceOutput()
 {
-    if (fd_ >= 0) tcflush(fd_, TCOFLUSH);
+    if (fd_ < 0) return;
+    // Only what still waits in the device's output queue is discarded. With nothing waiting
+    // there is nothing to flush; on a pseudo-terminal a flush would also drop what the other
+    // end has been sent but not read yet.
+    int waiting = 0;
+    if (ioctl(fd_, TIOCOUTQ, &waiting) == 0 && waiting == 0) return;
+    tcflush(fd_, TCOFLUSH);
 }
 
 void Port::SendChar(int c)
