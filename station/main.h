@@ -265,6 +265,9 @@ public:
     enum class CameraDialog { CapturePin, CaptureFilter };
     void ShowCameraDialog(CameraDialog kind);
 
+    // Machines archive
+    void CMdMacchinaClick();             // the archive window, modal, with the fixed cross-hair
+
     // Distance panel and manual zero
     void buildDistanceControls();        // at creation, with the mode controls
     QFrame *VisDistanza = nullptr;       // the distance panel, hidden at start

@@ -9,10 +9,6 @@ namespace {
 
 // The edit panel's commands come with the edit panel; until a form has them these calls do
 // nothing.
-template <class Form> void OpenMachinesArchive(Form &f)
-{
-    if constexpr (requires { f.CMdMacchinaClick(); }) f.CMdMacchinaClick();
-}
 template <class Form> void ClearSelection(Form &f)
 {
     if constexpr (requires { f.CmdClearClick(); }) f.CmdClearClick();
@@ -80,7 +76,7 @@ void TFormMain::ListaTabellaMouseUp(Qt::MouseButton Button)
 {
     TVariabili &v = Variabili;
     if (Button == Qt::RightButton) {
-        OpenMachinesArchive(*this);
+        CMdMacchinaClick();
         ClearSelection(*this);
         return;
     }
