@@ -435,6 +435,40 @@ TEST_F(MachinesArchive, OriginsUnderACommaLocale)
     EXPECT_EQ(storedNumber(file(), "C1", "SpostaX"), 1.25);
 }
 
+TEST_F(MachinesArchive, AWriteTheDatabaseRefusesKeepsTheWindowAndTheWaitingOffsets)
+{
+    start(QString::fromLatin1(ThreeMachines) +
+          "; CREATE TRIGGER refuse_update BEFORE UPDATE ON TabMacchine BEGIN SELECT RAISE(ABORT, 'record locked'); END"
+          "; CREATE TRIGGER refuse_insert BEFORE INSERT ON TabMacchine WHEN NEW.Macchina = 'BAD'"
+          " BEGIN SELECT RAISE(ABORT, 'name refused'); END");
+    forms::ScopedDialogs d;
+    open();   // A10
+    win->EditCommento->setText("changed");
+    Variabili.MeasuredD = 10;
+    win->CmdDClick();
+    win->ChangeClick();
+    ASSERT_EQ(d.script.asked.size(), 1u);
+    EXPECT_EQ(d.script.asked[0].icon, forms::MsgIcon::Error);
+    EXPECT_TRUE(d.script.asked[0].text.contains("record locked"));
+    EXPECT_TRUE(PendingShiftXSet);
+    EXPECT_FALSE(win->LBLOkD->isHidden());
+    EXPECT_TRUE(MachineFormDirty);
+    EXPECT_EQ(win->EditCommento->text(), "changed");
+    EXPECT_EQ(storedNumber(file(), "A10", "SpostaX"), 3.0);
+    EXPECT_EQ(form->TabellaMacchina.GetState(), dataset::State::Browse);
+
+    d.script.asked.clear();
+    fill("BAD", "", "kept", "1", "1");
+    win->InsertClick();
+    ASSERT_EQ(d.script.asked.size(), 1u);
+    EXPECT_TRUE(d.script.asked[0].text.contains("name refused"));
+    EXPECT_EQ(storedCount(file()), 3);
+    EXPECT_EQ(form->TabellaMacchina.RecordCount(), 3);
+    EXPECT_EQ(win->EditCommento->text(), "kept");
+    EXPECT_TRUE(PendingShiftXSet);
+    EXPECT_EQ(form->TabellaMacchina.GetState(), dataset::State::Browse);
+}
+
 // ---- Leaving, closing and keys -----------------------------------------------------------
 
 TEST_F(MachinesArchive, LeavingAChangedRecordAsksWhetherToStoreIt)
