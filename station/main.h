@@ -294,6 +294,21 @@ public:
     void OpenZeroEdit(QLineEdit *edit);
     void ZeroEditKeyPress(QLineEdit *edit, QChar &Key, bool axisD);
 
+    // Label and tool-list printing
+    void CmdPrintClick();
+    void BeginLabels();
+    void PrintLabel(const QString &Tool, const QString &DText, const QString &LText, const QString &Letter);
+    void BeginToolList();
+    void PrintListHeader();
+    void PrintToolLine(int ToolNumber, const QString &Comment, double D, double L, const QString &Model,
+                       const QString &Machine, const QString &Letter);
+    void EndPrinting();
+    // The texts of the edit panel's EditUtensile, EditQuotaX and EditQuotay for the single
+    // label; the tool edit panel sets it (empty texts until then).
+    std::function<void(QString &Tool, QString &DText, QString &LText)> ReadLabelEdits;
+    class ToolPrinting &Printing();      // the jobs' layout state (Hlinea, Hstampato, ...)
+    std::shared_ptr<class ToolPrinting> Printing_;
+
     // Tool store archive
     void CmdMagazzinoClick();            // the store window, modal, in normal use on the first record
 
