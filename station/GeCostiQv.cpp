@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QShowEvent>
 
 TFormMagazzino *FormMagazzino = nullptr;
 bool StoreFormDirty = false;
@@ -233,7 +234,8 @@ void TFormMagazzino::ShowStoreRecord()
 void TFormMagazzino::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    // Not when the system shows it again (restored from an icon).
+    if (!e->spontaneous()) FormShow();
 }
 
 void TFormMagazzino::FormShow()
@@ -333,14 +335,19 @@ bool reportOutcome(StoreArchive::Outcome outcome, const StoreArchive &archive)
 
 } // namespace
 
-void TFormMagazzino::InsertClick()
+bool TFormMagazzino::writeRecord(const std::function<StoreArchive::Outcome(StoreArchive &, const StoreRecordTexts &)> &write)
 {
-    TVariabili &v = Variabili;
     dataset::Table *t = table();
-    if (!t) return;
+    if (!t) return false;
     if (!EditUtensile->text().isEmpty()) zeroEmptyNumbers(*this);
     StoreArchive archive(*t, forms::LocaleDecimalSeparator());
-    if (!reportOutcome(archive.Insert(windowTexts(*this), v.EditPictureFile), archive)) return;
+    return reportOutcome(write(archive, windowTexts(*this)), archive);
+}
+
+void TFormMagazzino::InsertClick()
+{
+    const QString picture = Variabili.EditPictureFile;
+    if (!writeRecord([&](StoreArchive &a, const StoreRecordTexts &r) { return a.Insert(r, picture); })) return;
     // EditPictureFile and StoreRecordId keep their values.
     EditUtensile->clear();
     emptyEdits();
@@ -351,12 +358,9 @@ void TFormMagazzino::InsertClick()
 
 void TFormMagazzino::ChangeClick()
 {
-    TVariabili &v = Variabili;
-    dataset::Table *t = table();
-    if (!t) return;
-    if (!EditUtensile->text().isEmpty()) zeroEmptyNumbers(*this);
-    StoreArchive archive(*t, forms::LocaleDecimalSeparator());
-    if (!reportOutcome(archive.Change(windowTexts(*this), v.EditPictureFile, v.StoreRecordId), archive)) return;
+    const TVariabili &v = Variabili;
+    if (!writeRecord([&](StoreArchive &a, const StoreRecordTexts &r) { return a.Change(r, v.EditPictureFile, v.StoreRecordId); }))
+        return;
     // The window is not refreshed.
     StoreFormDirty = false;
 }

@@ -1,14 +1,16 @@
 #pragma once
 // The tool store archive window: the record editor of TabCosti, on the main window's
 // TabellaCosti. Its record logic is StoreArchive's.
+#include "StoreArchive.h"
+
 #include <QDialog>
+#include <functional>
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class TImage;
-namespace dataset { class Table; }
 namespace forms { class Panel; class SpeedButton; }
 
 // The shown record has unsaved changes, or the window was opened in create mode.
@@ -66,6 +68,8 @@ protected:
 private:
     dataset::Table *table() const;
     void navigate(void (dataset::Table::*move)());
+    // Insert or change: empty numbers read 0, a refusal is told; true when stored.
+    bool writeRecord(const std::function<StoreArchive::Outcome(StoreArchive &, const StoreRecordTexts &)> &write);
     void showPlaceholder();
     void emptyEdits();
     int Hlinea = 0;      // line height, printer pixels

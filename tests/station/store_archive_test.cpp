@@ -297,7 +297,7 @@ TEST_F(StoreWindow, SearchTakesTheFirstModelThatBeginsWithTheText)
     store->EditUtensile->setText("MA20");
     store->CercaClick();
     EXPECT_EQ(shownName(), "MA20");
-    // Nothing matches: the record stays. The search is not folded to one case.
+    // Nothing matches: the record stays.
     store->EditUtensile->setText("ZZ");
     store->CercaClick();
     EXPECT_EQ(shownName(), "MA20");
@@ -586,12 +586,12 @@ TEST_F(StoreWindow, KeyFiltersAndTheNameEdit)
     store->activateWindow();
     store->EditCommento->setFocus();
     QCoreApplication::processEvents();
-    if (store->EditCommento->hasFocus()) {
-        EXPECT_TRUE(store->EditCommento->styleSheet().contains("lime"));
-        store->EditCosto->setFocus();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(store->EditCommento->styleSheet(), "");
-    }
+    ASSERT_TRUE(store->EditCommento->hasFocus());
+    EXPECT_TRUE(store->EditCommento->styleSheet().contains("lime"));
+    store->EditCosto->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store->EditCommento->styleSheet(), "");
+    EXPECT_TRUE(store->EditCosto->styleSheet().contains("lime"));
 }
 
 TEST_F(StoreWindow, ClosingWithChangesAsks)
