@@ -302,29 +302,38 @@ bool TFormMacchina::recordValues(MachineRecordValues &out)
     return true;
 }
 
-void TFormMacchina::InsertClick()
+bool TFormMacchina::storeRecord(bool append)
 {
     const TVariabili &v = Variabili;
     dataset::Table &t = Table();
     if (EditMAcchina->text().isEmpty()) {
         notice(v.MessageTexts[43]);
-        return;
+        return false;
     }
-    if (t.Locate(MachineField, EditMAcchina->text())) {
-        notice(v.MessageTexts[42]);
-        return;
+    // The name is the key: a new one must not be there yet, a changed one must be.
+    if (t.Locate(MachineField, EditMAcchina->text()) == append) {
+        notice(v.MessageTexts[append ? 42 : 50]);
+        return false;
     }
     // Both origins are read before the record is opened, so a text that is no number writes
     // nothing.
     MachineRecordValues values;
-    if (!recordValues(values)) return;
-    t.Append();
+    if (!recordValues(values)) return false;
+    if (append) t.Append();
+    else t.Edit();
+    // A failed write keeps the offsets waiting and the window's changes.
     if (!WriteMachineRecord(t, values) || !t.Post()) {
         t.Cancel();
-        return;
+        return false;
     }
     PendingShiftXSet = false;
     PendingShiftYSet = false;
+    return true;
+}
+
+void TFormMacchina::InsertClick()
+{
+    if (!storeRecord(true)) return;
     EditMAcchina->clear();
     setCncText(EditCnc, QString());
     EditCommento->clear();
@@ -335,26 +344,7 @@ void TFormMacchina::InsertClick()
 
 void TFormMacchina::ChangeClick()
 {
-    const TVariabili &v = Variabili;
-    dataset::Table &t = Table();
-    if (EditMAcchina->text().isEmpty()) {
-        notice(v.MessageTexts[43]);
-        return;
-    }
-    if (!t.Locate(MachineField, EditMAcchina->text())) {
-        notice(v.MessageTexts[50]);
-        return;
-    }
-    MachineRecordValues values;
-    if (!recordValues(values)) return;
-    t.Edit();
-    // A failed write keeps the offsets waiting and the window's changes.
-    if (!WriteMachineRecord(t, values) || !t.Post()) {
-        t.Cancel();
-        return;
-    }
-    PendingShiftXSet = false;
-    PendingShiftYSet = false;
+    if (!storeRecord(false)) return;
     MachineFormDirty = false;
     ShowMachineRecord(*this);
 }

@@ -65,7 +65,6 @@ public:
     dataset::Table &Table() const;
 
     static constexpr int DesignedTop = 210;
-    static constexpr int HelpTopic = 260;
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -79,6 +78,8 @@ private:
     void navigate(Move move);
     // The edits' values for a write; false (reported) when an origin is no number.
     bool recordValues(MachineRecordValues &out);
+    // Insert (append) or Change up to the post; false when refused or not written.
+    bool storeRecord(bool append);
     // An origin edit's number (empty = 0); false (reported) when the text is no number.
     bool takeOrigin(QLineEdit *edit, double &value);
 

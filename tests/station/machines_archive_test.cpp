@@ -8,6 +8,8 @@
 #include "StationTestSupport.h"
 #include "forms/DialogService.h"
 #include "main.h"
+#include "../platform/printing/PdfText.h"
+#include "printing/QtCanvas.h"
 #include "printing/RecordingCanvas.h"
 
 #include <QComboBox>
@@ -698,6 +700,29 @@ TEST_F(MachinesPrinting, TheShownRecordGivesItsPageAndAnEmptyOne)
     win->CmdStampaClick();
     EXPECT_EQ(printer.canvas.count(printing::CanvasCall::Text), 0);
     EXPECT_EQ(d.script.asked.size(), 3u);
+}
+
+TEST_F(MachinesPrinting, TheListPrintedIntoAPdfFile)
+{
+    if (!pdftest::toolsPresent()) GTEST_SKIP() << "pdfinfo and pdftotext are not installed";
+    printing::QtCanvas pdf;
+    const QString path = work.file("machines.pdf");
+    pdf.setPdfOutput(path);
+    printing::setPrinter(&pdf);
+    forms::ScopedDialogs d;
+    open();
+    d.script.answer(forms::MsgResult::Yes);
+    d.script.answerPrinter(true);
+    win->CmdStampaClick();
+    printing::setPrinter(&printer.canvas);
+    ASSERT_EQ(pdftest::pageCount(path), 2);
+    const QString first = pdftest::pageText(path, 1), second = pdftest::pageText(path, 2);
+    EXPECT_TRUE(first.contains("M82"));
+    EXPECT_TRUE(first.contains("Pag: 1"));
+    for (int i = 1; i <= 8; ++i) EXPECT_TRUE(first.contains(QStringLiteral("c%1").arg(i))) << i;
+    EXPECT_FALSE(first.contains("c9"));
+    EXPECT_TRUE(second.contains("Pag: 2"));
+    EXPECT_TRUE(second.contains("90.000"));
 }
 
 // ---- The main window's button ------------------------------------------------------------
