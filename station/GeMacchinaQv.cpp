@@ -339,6 +339,9 @@ void TFormMacchina::InsertClick()
     EditCommento->clear();
     EditOriX->clear();
     EditOriY->clear();
+    // Nothing waits any more.
+    LBLOkD->hide();
+    LbLOkL->hide();
     MachineFormDirty = false;
 }
 

@@ -366,6 +366,8 @@ TEST_F(MachinesArchive, OffsetsFromTheMasterAreStoredByTheNextInsertOrChange)
     EXPECT_EQ(storedNumber(file(), "C1", "SpostaY"), 19.5);
     EXPECT_FALSE(PendingShiftXSet);
     EXPECT_FALSE(PendingShiftYSet);
+    EXPECT_TRUE(win->LBLOkD->isHidden());
+    EXPECT_TRUE(win->LbLOkL->isHidden());
 
     // Change with only D taken: L keeps its stored offset. Pressing again replaces the value.
     win->FirstClick();   // A10, origins 80 and 150.25
@@ -580,6 +582,15 @@ TEST_F(MachinesArchive, KeyFiltersAndCreateMode)
     EXPECT_TRUE(PendingShiftXSet);
     EXPECT_DOUBLE_EQ(PendingShiftX, 4.0);
     EXPECT_EQ(win->EditOriX->text(), "10");
+
+    // The edits turn lime while focused.
+    for (QLineEdit *e : {win->EditMAcchina, win->EditCommento, win->EditOriX, win->EditOriY}) {
+        QFocusEvent in(QEvent::FocusIn), out(QEvent::FocusOut);
+        QCoreApplication::sendEvent(e, &in);
+        EXPECT_TRUE(e->styleSheet().contains("lime")) << e->objectName().toStdString();
+        QCoreApplication::sendEvent(e, &out);
+        EXPECT_EQ(e->styleSheet(), "");
+    }
 
     // Create mode: the name stays, the other edits are emptied, the record is marked.
     win->hide();
