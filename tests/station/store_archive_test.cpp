@@ -2,6 +2,7 @@
 // moving with the save question, search, insert, change, delete, the picture choice, the key
 // filters, closing and the printed record list.
 #include "GeCostiQv.h"
+#include "Launchers.h"
 #include "PrintRoutines.h"
 #include "Sottoprogrammi.h"
 #include "StationTestSupport.h"
@@ -147,6 +148,8 @@ TEST_F(StoreWindow, OpeningShowsTheFirstModelInTheWindowsForms)
     EXPECT_EQ(store->CmdStampa->hint(), "H43");
     EXPECT_EQ(store->CmdChiude->toolTip(), "H44");
     EXPECT_EQ(store->x(), SecondaryWindowLeft());
+    EXPECT_EQ(store->y(), 190);
+    EXPECT_EQ(launchers::HelpContextOf(store->EditCosto), 230);
     // The sort order puts FRESA A first.
     EXPECT_EQ(shownName(), "FRESA A");
     EXPECT_EQ(store->EditCosto->text(), "2.00");
