@@ -48,6 +48,32 @@ public:
     virtual int pageNumber() const = 0;
 };
 
+// The state every canvas keeps alike: font, title, document flag, error, page number, pen.
+class CanvasState : public Canvas {
+public:
+    void setFontName(const QString &name) override { fontName_ = name; }
+    QString fontName() const override { return fontName_; }
+    void setFontSize(int points) override { fontSize_ = points; }
+    int fontSize() const override { return fontSize_; }
+    void setBold(bool bold) override { bold_ = bold; }
+    bool bold() const override { return bold_; }
+    void setTitle(const QString &title) override { title_ = title; }
+    QString title() const override { return title_; }
+    bool printing() const override { return active_; }
+    QString error() const override { return error_; }
+    int pageNumber() const override { return page_; }
+
+protected:
+    QString fontName_ = QStringLiteral("MS Sans Serif");
+    int fontSize_ = 10;
+    bool bold_ = false;
+    QString title_;
+    QString error_;
+    bool active_ = false;
+    int page_ = 0;
+    int penX_ = 0, penY_ = 0;
+};
+
 // The printer in use.
 Canvas &printer();
 // nullptr restores the default (the printer chosen in the set-up dialog).

@@ -11,7 +11,7 @@ class QPrinter;
 
 namespace printing {
 
-class QtCanvas : public Canvas {
+class QtCanvas : public CanvasState {
 public:
     QtCanvas();
     ~QtCanvas() override;
@@ -20,12 +20,6 @@ public:
     void setPdfOutput(const QString &path);
     QString pdfOutput() const { return pdfPath_; }
 
-    void setFontName(const QString &name) override { fontName_ = name; }
-    QString fontName() const override { return fontName_; }
-    void setFontSize(int points) override { fontSize_ = points; }
-    int fontSize() const override { return fontSize_; }
-    void setBold(bool bold) override { bold_ = bold; }
-    bool bold() const override { return bold_; }
     int fontPixelsPerInch() const override;
 
     void textOut(int x, int y, const QString &text) override;
@@ -34,17 +28,12 @@ public:
     void moveTo(int x, int y) override;
     void lineTo(int x, int y) override;
 
-    void setTitle(const QString &title) override { title_ = title; }
-    QString title() const override { return title_; }
     bool beginDoc() override;
     void newPage() override;
     void endDoc() override;
-    bool printing() const override { return active_; }
-    QString error() const override { return error_; }
 
     int pageWidth() const override;
     int pageHeight() const override;
-    int pageNumber() const override { return page_; }
 
 private:
     QPrinter &device() const;
@@ -53,14 +42,6 @@ private:
     QString pdfPath_;
     std::unique_ptr<QPrinter> pdf_;
     QPainter painter_;
-    QString fontName_ = QStringLiteral("MS Sans Serif");
-    int fontSize_ = 10;
-    bool bold_ = false;
-    QString title_;
-    QString error_;
-    bool active_ = false;
-    int page_ = 0;
-    int penX_ = 0, penY_ = 0;
 };
 
 } // namespace printing

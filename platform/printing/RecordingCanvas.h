@@ -20,7 +20,7 @@ struct CanvasCall {
     bool bold = false;
 };
 
-class RecordingCanvas : public Canvas {
+class RecordingCanvas : public CanvasState {
 public:
     int pixelsPerInch = 254;
     int width = 2000;
@@ -29,12 +29,6 @@ public:
 
     std::vector<CanvasCall> calls;
 
-    void setFontName(const QString &name) override { fontName_ = name; }
-    QString fontName() const override { return fontName_; }
-    void setFontSize(int points) override { fontSize_ = points; }
-    int fontSize() const override { return fontSize_; }
-    void setBold(bool bold) override { bold_ = bold; }
-    bool bold() const override { return bold_; }
     int fontPixelsPerInch() const override { return pixelsPerInch; }
 
     void textOut(int x, int y, const QString &text) override;
@@ -44,16 +38,12 @@ public:
     void lineTo(int x, int y) override;
 
     void setTitle(const QString &title) override;
-    QString title() const override { return title_; }
     bool beginDoc() override;
     void newPage() override;
     void endDoc() override;
-    bool printing() const override { return active_; }
-    QString error() const override { return error_; }
 
     int pageWidth() const override { return width; }
     int pageHeight() const override { return height; }
-    int pageNumber() const override { return page_; }
 
     // Views of the record.
     std::vector<CanvasCall> texts() const;           // Text calls in order
@@ -65,15 +55,6 @@ public:
 
 private:
     void record(CanvasCall c);
-
-    QString fontName_ = QStringLiteral("MS Sans Serif");
-    int fontSize_ = 10;
-    bool bold_ = false;
-    QString title_;
-    QString error_;
-    bool active_ = false;
-    int page_ = 0;
-    int penX_ = 0, penY_ = 0;
 };
 
 // Installs a recording canvas as printer() for the lifetime of the object.
