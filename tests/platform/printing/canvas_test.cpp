@@ -1,9 +1,11 @@
 #include "PdfText.h"
 #include "printing/QtCanvas.h"
 #include "printing/RecordingCanvas.h"
+#include "forms/DialogService.h"
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -169,4 +171,27 @@ TEST(QtCanvas, UnwritablePdfRefusesTheJob)
     c.newPage();
     c.endDoc();
     EXPECT_EQ(c.pageNumber(), 0);
+}
+
+// Without a PDF file of its own the canvas prints on the printer the set-up dialog set up.
+TEST(QtCanvas, PrintsOnThePrinterOfTheSetUpDialog)
+{
+    App app;
+    if (!pdftest::toolsPresent()) GTEST_SKIP() << "poppler-utils not installed";
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("chosen.pdf");
+    QPrinter &chosen = forms::setupPrinter();
+    chosen.setOutputFormat(QPrinter::PdfFormat);
+    chosen.setOutputFileName(pdf);
+    QtCanvas c;
+    EXPECT_EQ(c.fontPixelsPerInch(), chosen.logicalDpiY());
+    c.setTitle("Chosen");
+    ASSERT_TRUE(c.beginDoc()) << c.error().toStdString();
+    EXPECT_EQ(c.pageWidth(), chosen.width());
+    c.textOut(0, 0, "CHOSENPRINTER");
+    c.endDoc();
+    chosen.setOutputFileName(QString());
+    EXPECT_EQ(chosen.docName(), "Chosen");
+    EXPECT_EQ(pdftest::pageCount(pdf), 1);
+    EXPECT_TRUE(pdftest::pageText(pdf, 1).contains("CHOSENPRINTER"));
 }
