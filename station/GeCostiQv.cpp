@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -319,15 +320,14 @@ void zeroEmptyNumbers(const TFormMagazzino &f)
 bool reportOutcome(StoreArchive::Outcome outcome, const StoreArchive &archive)
 {
     const TVariabili &v = Variabili;
-    const auto tell = [&](const QString &text, forms::MsgIcon icon) {
-        forms::dialogs().message(text, v.ProgramTitle, forms::MsgButtons::Ok, icon);
-    };
     switch (outcome) {
     case StoreArchive::Outcome::Stored: return true;
-    case StoreArchive::Outcome::EmptyName: tell(v.MessageTexts[39], forms::MsgIcon::None); break;
-    case StoreArchive::Outcome::NameExists: tell(v.MessageTexts[40], forms::MsgIcon::None); break;
-    case StoreArchive::Outcome::NameMissing: tell(v.MessageTexts[50], forms::MsgIcon::None); break;
-    case StoreArchive::Outcome::BadNumber: tell(archive.error(), forms::MsgIcon::Error); break;
+    case StoreArchive::Outcome::EmptyName: forms::dialogs().showMessage(v.MessageTexts[39]); break;
+    case StoreArchive::Outcome::NameExists: forms::dialogs().showMessage(v.MessageTexts[40]); break;
+    case StoreArchive::Outcome::NameMissing: forms::dialogs().showMessage(v.MessageTexts[50]); break;
+    case StoreArchive::Outcome::BadNumber:
+        forms::dialogs().message(archive.error(), v.ProgramTitle, forms::MsgButtons::Ok, forms::MsgIcon::Error);
+        break;
     case StoreArchive::Outcome::PostFailed: break;   // the database's error box was shown
     }
     return false;
@@ -444,6 +444,12 @@ bool TFormMagazzino::FormCloseQuery()
     // Yes closes without storing; the flag stays for the next opening to set anew.
     return !StoreFormDirty || forms::dialogs().message(v.MessageTexts[41], v.MessageTexts[29], forms::MsgButtons::YesNo,
                                                        forms::MsgIcon::Question) == forms::MsgResult::Yes;
+}
+
+void TFormMagazzino::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape) return;   // no cancel button
+    QDialog::keyPressEvent(e);
 }
 
 void TFormMagazzino::reject()

@@ -61,8 +61,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    // Closing (CmdChiude, the title bar, Escape) goes through the close question.
+    // Closing (CmdChiude, the title bar) goes through the close question.
     void reject() override;
+    void keyPressEvent(QKeyEvent *e) override;   // Escape closes nothing
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "StoreArchive.h"
 
+#include "StationSettings.h"
 #include "forms/NumberText.h"
 
 #include <cmath>
@@ -50,7 +51,7 @@ bool StoreArchive::Convert(const StoreRecordTexts &texts, StoreNumbers &numbers,
     const bool costOk = forms::TryParseTypedNumber(cost, separator_, c) ||
                         (separator_ != QLatin1Char('.') && forms::TryParseTypedNumber(cost, QLatin1Char('.'), c));
     if (!costOk || !std::isfinite(float(c))) {
-        error = QStringLiteral("'%1' is not a valid floating point value").arg(cost);
+        error = StationSettings::NotANumberText(cost);
         return false;
     }
     int scorta = 0, quantita = 0;

@@ -319,6 +319,7 @@ TEST_F(StoreWindow, InsertRefusesAnEmptyOrTakenName)
     store->EditUtensile->setText("PUNTA");
     store->InsertClick();
     EXPECT_EQ(dialogs.script.texts(), QStringList({"M39", "M40"}));
+    for (const auto &asked : dialogs.script.asked) EXPECT_EQ(asked.kind, forms::AskedDialog::ShowMessage);
     EXPECT_EQ(rows().size(), 3);
     EXPECT_EQ(shownName(), "PUNTA");
 }
@@ -610,9 +611,12 @@ TEST_F(StoreWindow, ClosingWithChangesAsks)
     dialogs.script.answer(forms::MsgResult::No);
     store->CmdChiude->click();
     EXPECT_TRUE(store->isVisible());
-    dialogs.script.answer(forms::MsgResult::Yes);
+    // The window has no cancel button: Escape closes nothing.
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(store, &escape);
+    EXPECT_TRUE(store->isVisible());
+    dialogs.script.answer(forms::MsgResult::Yes);
+    store->close();
     EXPECT_FALSE(store->isVisible());
     EXPECT_EQ(dialogs.script.texts(), QStringList({"M41", "M41"}));
     EXPECT_EQ(dialogs.script.asked[0].caption, "M29");
