@@ -11,6 +11,8 @@
 #include "forms/DialogService.h"
 #include "forms/NumberText.h"
 #include "main.h"
+#include "../platform/printing/PdfText.h"
+#include "printing/QtCanvas.h"
 #include "printing/RecordingCanvas.h"
 
 #include <QCheckBox>
@@ -766,6 +768,30 @@ TEST_F(StorePrinting, CancelledSetUpOrPrinterThatWillNotStartPrintsNothing)
     store->CmdStampaClick();
     EXPECT_EQ(canvas.texts().size(), 0u);
     EXPECT_EQ(dialogs.script.asked.back().kind, forms::AskedDialog::ShowMessage);
+}
+
+TEST_F(StorePrinting, TheListPrintedIntoAPdfFile)
+{
+    if (!pdftest::toolsPresent()) GTEST_SKIP() << "pdfinfo and pdftotext are not installed";
+    printing::QtCanvas pdf;
+    const QString path = work.file("store.pdf");
+    pdf.setPdfOutput(path);
+    printing::setPrinter(&pdf);
+    startSix();
+    dialogs.script.answer(forms::MsgResult::Yes);
+    dialogs.script.answerPrinter(true);
+    store->CmdStampaClick();
+    printing::setPrinter(&canvas);
+    ASSERT_EQ(pdftest::pageCount(path), 2);
+    const QString first = pdftest::pageText(path, 1), second = pdftest::pageText(path, 2);
+    EXPECT_TRUE(first.contains("M88"));
+    EXPECT_TRUE(first.contains("Pag: 1"));
+    for (int i = 1; i <= 5; ++i) EXPECT_TRUE(first.contains(QStringLiteral("S%1").arg(i))) << i;
+    EXPECT_TRUE(first.contains("p1.bmp"));
+    EXPECT_FALSE(first.contains("S6"));
+    EXPECT_TRUE(second.contains("Pag: 2"));
+    EXPECT_TRUE(second.contains("S6"));
+    EXPECT_TRUE(second.contains("6.00"));
 }
 
 } // namespace
