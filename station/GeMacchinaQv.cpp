@@ -364,24 +364,25 @@ void TFormMacchina::DeleteClick()
 
 // ---- Offsets ----
 
-void TFormMacchina::CmdDClick()
+void TFormMacchina::takeShift(QLineEdit *originEdit, double (*shift)(double, double), double measured,
+                              double &pending, bool &pendingSet, QWidget *okMark)
 {
     MachineFormDirty = true;
     double origin = 0;
-    if (!takeOrigin(EditOriX, origin)) return;
-    PendingShiftX = MachineShiftD(origin, Variabili.MeasuredD);
-    PendingShiftXSet = true;
-    LBLOkD->show();
+    if (!takeOrigin(originEdit, origin)) return;
+    pending = shift(origin, measured);
+    pendingSet = true;
+    okMark->show();
+}
+
+void TFormMacchina::CmdDClick()
+{
+    takeShift(EditOriX, MachineShiftD, Variabili.MeasuredD, PendingShiftX, PendingShiftXSet, LBLOkD);
 }
 
 void TFormMacchina::CmdLClick()
 {
-    MachineFormDirty = true;
-    double origin = 0;
-    if (!takeOrigin(EditOriY, origin)) return;
-    PendingShiftY = MachineShiftL(origin, Variabili.MeasuredL);
-    PendingShiftYSet = true;
-    LbLOkL->show();
+    takeShift(EditOriY, MachineShiftL, Variabili.MeasuredL, PendingShiftY, PendingShiftYSet, LbLOkL);
 }
 
 // ---- Keys, focus and closing ----

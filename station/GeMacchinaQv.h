@@ -78,6 +78,9 @@ private:
     void navigate(Move move);
     // The edits' values for a write; false (reported) when an origin is no number.
     bool recordValues(MachineRecordValues &out);
+    // An offset button: the origin's offset from the live reading waits for the next write.
+    void takeShift(QLineEdit *originEdit, double (*shift)(double, double), double measured, double &pending,
+                   bool &pendingSet, QWidget *okMark);
     // Insert (append) or Change up to the post; false when refused or not written.
     bool storeRecord(bool append);
     // An origin edit's number (empty = 0); false (reported) when the text is no number.
