@@ -24,19 +24,6 @@ TFrmCnc *FrmCnc = nullptr;
 
 namespace {
 
-// The main window's CNC button shows this window; the button's handler comes with the edit
-// panel, until then the window is shown here.
-template <class Form> void CncButtonClick(Form &f)
-{
-    if constexpr (requires { f.CmdInvioCncClick(); }) {
-        f.CmdInvioCncClick();
-    } else if (FrmCnc) {
-        FrmCnc->show();
-        FrmCnc->raise();
-        FrmCnc->activateWindow();
-    }
-}
-
 QString cannotOpenText(const QString &path)
 {
     return QStringLiteral("Cannot open file \"%1\".").arg(QDir::toNativeSeparators(path));
@@ -63,7 +50,7 @@ TFrmCnc::TFrmCnc(QWidget *parent)
     PortCnc.SetStopBits(serial::StopBits::One);
     PortCnc.SetHandshake(serial::Handshake::RtsCts);
     if (FormMain && !FormMain->CmdInvioCnc->onClick)
-        FormMain->CmdInvioCnc->onClick = [] { if (FormMain) CncButtonClick(*FormMain); };
+        FormMain->CmdInvioCnc->onClick = [] { if (FormMain) FormMain->CmdInvioCncClick(); };
     FormCreate();
 }
 

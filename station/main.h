@@ -312,6 +312,47 @@ public:
     // Tool store archive
     void CmdMagazzinoClick();            // the store window, modal, in normal use on the first record
 
+    // Tool edit panel
+    void buildEditPanel();               // at creation, with the tool list
+    QLineEdit *EditMacchina = nullptr, *EditUtensile = nullptr, *EditAttacco = nullptr, *EditQuotaX = nullptr,
+              *EditQuotay = nullptr, *EditQuantita = nullptr, *EditCommento = nullptr, *EditModello = nullptr;
+    forms::Panel *LblMacchina = nullptr, *LblUtensile = nullptr, *LblAttacco = nullptr, *LblQuotaX = nullptr,
+                 *LblQuotaY = nullptr, *LblQuantita = nullptr, *LblCommento = nullptr, *LblModello = nullptr,
+                 *LblImmagine = nullptr;
+    QWidget *PannelloImmagine = nullptr;
+    TImage *ImmagineCrea = nullptr;
+    TImage *ImmagineSup = nullptr;       // hidden: the placeholder picture
+    class QComboBox *SceltaMacchina = nullptr;
+    bool EditModifyMode = false;         // the open panel edits the selected record
+    void CmdInserisceClick();
+    void CmdModificaClick();
+    void CmdOkClick();
+    void CmdAnnullaClick();
+    void CmdCancellaClick();
+    void CmdClearClick();
+    void CmdDIrettaClick();
+    void CmdInvioCncClick();
+    void CmdScaricaMagaClick();
+    void EditMacchinaEnter(QLineEdit *edit);   // EditMacchina, EditAttacco, EditQuantita, EditCommento, EditModello
+    void EditMacchinaExit(QLineEdit *edit);    // EditMacchina, EditAttacco, EditQuantita, EditCommento
+    void EditModelloExit();
+    void EditMacchinaKeyPress(QChar &Key);
+    void EditAttaccoKeyPress(QChar &Key);
+    void EditCommentoKeyPress(QChar &Key);     // EditCommento and EditModello
+    void EditUtensileKeyPress(QChar &Key);
+    void EditQuantitaKeyPress(QChar &Key);
+    void EditQuotaXKeyPress(QChar &Key);
+    void EditQuotaYKeyPress(QChar &Key);
+    void EditQuotaXDblClick();
+    void EditQuotaYDblClick();
+    void ImmagineCreaClick();
+    // The panel into the current TabLista row (in edit or append state). A D, L or quantity
+    // text that is no number is reported and the row's change cancelled: false.
+    bool CopyEditPanelToRecord();
+    void CloseEditPanel();
+    // The question before the panel is replaced or closed; false: keep it (answered No).
+    bool AskDiscardEditPanel();
+
 protected:
     void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;

@@ -59,13 +59,6 @@ private:
     bool pressed_ = false;
 };
 
-// The discard question and clearing of the selection come with the tool edit panel; until
-// the window has them the double-click goes straight to the caption test.
-template <class Form> void ClearSelection(Form &f)
-{
-    if constexpr (requires { f.CmdClearClick(); }) f.CmdClearClick();
-}
-
 } // namespace
 
 void TFormMain::buildDistanceControls()
@@ -263,7 +256,7 @@ void TFormMain::EvaluateThreePoints()
 
 void TFormMain::OpenZeroEdit(QLineEdit *edit)
 {
-    ClearSelection(*this);
+    CmdClearClick();
     const TVariabili &v = Variabili;
     const QString shown = VisMacchina->caption();
     if (shown != v.MessageTexts[45] && shown != v.MessageTexts[59]) return;

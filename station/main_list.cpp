@@ -7,17 +7,6 @@
 
 namespace {
 
-// The edit panel's commands come with the edit panel; until a form has them these calls do
-// nothing.
-template <class Form> void ClearSelection(Form &f)
-{
-    if constexpr (requires { f.CmdClearClick(); }) f.CmdClearClick();
-}
-template <class Form> void ModifySelectedRecord(Form &f)
-{
-    if constexpr (requires { f.CmdModificaClick(); }) f.CmdModificaClick();
-}
-
 void enableAll(std::initializer_list<QWidget *> controls, bool on)
 {
     for (QWidget *c : controls) c->setEnabled(on);
@@ -50,6 +39,7 @@ void TFormMain::BuildEmptyToolList()
         ImmagineDB = new TImage(PannelloDB);
         ImmagineDB->setGeometry(0, 0, 120, 120);
         PannelloDB->hide();
+        buildEditPanel();
     }
     BuildToolTree(QString(), QString());
 }
@@ -77,7 +67,7 @@ void TFormMain::ListaTabellaMouseUp(Qt::MouseButton Button)
     TVariabili &v = Variabili;
     if (Button == Qt::RightButton) {
         CMdMacchinaClick();
-        ClearSelection(*this);
+        CmdClearClick();
         return;
     }
     // 1
@@ -165,6 +155,6 @@ void TFormMain::ListaTabellaEndDrag(QObject *)
         !ListDragging)
         return;
     LocateToolRecord(v.SelectedMachine, v.SelectedAssembly, v.SelectedTool);
-    ModifySelectedRecord(*this);
+    CmdModificaClick();
     ListDragging = false;
 }

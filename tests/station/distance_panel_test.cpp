@@ -18,8 +18,6 @@ using stationtest::ProcessUntil;
 
 namespace {
 
-template <class Form> constexpr bool HasClearSelection = requires(Form &f) { f.CmdClearClick(); };
-
 void typeInto(QWidget *edit, const QString &keys)
 {
     for (QChar c : keys) {
@@ -402,20 +400,18 @@ TEST_F(DistancePanel, ZeroEditOpensOnlyOverDirectValuesOrAManualZero)
     v.OffsetD = 0.5;
     f.InserisceCambia->show();
     v.EditPanelDirty = true;
-    if constexpr (HasClearSelection<TFormMain>) dialogs.script.answer(forms::MsgResult::No);
+    dialogs.script.answer(forms::MsgResult::No);
     doubleClick(f.QuotaX);
     EXPECT_TRUE(f.EditMisuraDirD->isHidden());
     EXPECT_EQ(f.VisMacchina->caption(), "MACHINE 1");
     EXPECT_DOUBLE_EQ(v.OffsetD, 0.5) << "the machine's offsets stay";
-    if constexpr (HasClearSelection<TFormMain>) {
-        EXPECT_TRUE(dialogs.script.texts().contains("M30"));
-        // Discarded: the selection is cleared, the offsets go and the edit opens.
-        dialogs.script.answer(forms::MsgResult::Yes);
-        doubleClick(f.QuotaX);
-        EXPECT_FALSE(f.EditMisuraDirD->isHidden());
-        EXPECT_EQ(f.VisMacchina->caption(), "M45");
-        EXPECT_DOUBLE_EQ(v.OffsetD, 0);
-    }
+    EXPECT_TRUE(dialogs.script.texts().contains("M30"));
+    // Discarded: the selection is cleared, the offsets go and the edit opens.
+    dialogs.script.answer(forms::MsgResult::Yes);
+    doubleClick(f.QuotaX);
+    EXPECT_FALSE(f.EditMisuraDirD->isHidden());
+    EXPECT_EQ(f.VisMacchina->caption(), "M45");
+    EXPECT_DOUBLE_EQ(v.OffsetD, 0);
 }
 
 TEST_F(DistancePanel, CaptionClickSwitchesRadiusAndDiameter)
@@ -487,7 +483,6 @@ TEST(DistancePanelOnLine, ManualZeroMakesThePollShowTheTypedValues)
     EXPECT_DOUBLE_EQ(Variabili.OffsetL, 4.5);
     EXPECT_TRUE(ProcessUntil([&] { return f.QuotaY->value() == 7.5; }, 4000));
     // Clearing the selection on the way takes the D zero with it.
-    const double d = HasClearSelection<TFormMain> ? 21 : 26;
-    EXPECT_TRUE(ProcessUntil([&] { return f.QuotaX->value() == d; }, 4000));
+    EXPECT_TRUE(ProcessUntil([&] { return f.QuotaX->value() == 21; }, 4000));
     f.CloseWithoutQuery();
 }

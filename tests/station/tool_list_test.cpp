@@ -255,6 +255,30 @@ TEST_F(ListWindow, DragOfAClickedToolEndsOnTheEditPanel)
     EXPECT_EQ(current(), "M1/A1/T2");
     EXPECT_FALSE(form->ListDragging);
     EXPECT_EQ(selection(), (ToolSelection{"M1", "A1", "T2"}));   // the release was the drag's
+    // The tool is open in the edit panel.
+    EXPECT_FALSE(form->InserisceCambia->isHidden());
+    EXPECT_TRUE(form->EditModifyMode);
+    EXPECT_EQ(form->EditUtensile->text(), "T2");
+    EXPECT_EQ(form->EditCommento->text(), "two");
+}
+
+TEST_F(ListWindow, RightClickClearsTheSelectionAfterTheDiscardQuestion)
+{
+    form->BuildToolTree("M1", "A1");
+    click(3);   // T2
+    form->CmdModificaClick();
+    Variabili.EditPanelDirty = true;
+    dialogs.script.answer(forms::MsgResult::No);
+    click(3, Qt::RightButton);
+    EXPECT_EQ(dialogs.script.texts(), (QStringList{"M30"}));
+    EXPECT_EQ(selection(), (ToolSelection{"M1", "A1", "T2"}));
+    EXPECT_FALSE(form->InserisceCambia->isHidden());
+    dialogs.script.answer(forms::MsgResult::Yes);
+    click(3, Qt::RightButton);
+    EXPECT_EQ(selection(), ToolSelection{});
+    EXPECT_TRUE(form->InserisceCambia->isHidden());
+    EXPECT_EQ(texts(), (QStringList{"M1", "M9"}));
+    EXPECT_EQ(form->VisMacchina->caption(), "M45");
 }
 
 TEST_F(ListWindow, DragOfAnAssemblyOrWithoutPassingOverTheListDoesNothing)

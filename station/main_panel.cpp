@@ -1,0 +1,829 @@
+// The tool edit panel of the main window: new, changed, renamed and deleted records of the
+// tool list, the archive buttons, direct values and the stock decrement.
+#include "GeCostiQv.h"
+#include "GeMacchinaQv.h"
+#include "MainCncQv.h"
+#include "Variabili.h"
+#include "forms/DialogService.h"
+#include "forms/NumberText.h"
+#include "main.h"
+#include "video/Frame.h"
+#include "video/Instruments.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPainter>
+
+namespace {
+
+const QString FieldMacchina = QStringLiteral("Macchina");
+const QString FieldAssieme = QStringLiteral("Assieme");
+const QString FieldUtensile = QStringLiteral("Utensile");
+const QString ParkPrefix = QStringLiteral("£?");
+const QString LimeSheet = QStringLiteral("background-color: lime;");
+const QString RedSheet = QStringLiteral("background-color: red;");
+const QString BitmapFilter = QStringLiteral("File Bit Map (*.bmp)");
+
+// Focus and double-click events of a panel edit handed to the window.
+class EditEvents : public QObject {
+public:
+    EditEvents(QObject *parent, std::function<void()> enter, std::function<void()> exit,
+               std::function<void()> dblClick = {})
+        : QObject(parent), enter_(std::move(enter)), exit_(std::move(exit)), dblClick_(std::move(dblClick))
+    {
+    }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::FocusIn && enter_) enter_();
+        else if (e->type() == QEvent::FocusOut && exit_) exit_();
+        else if (e->type() == QEvent::MouseButtonDblClick && dblClick_) {
+            dblClick_();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> enter_, exit_, dblClick_;
+};
+
+QPixmap placeholderPicture()
+{
+    QPixmap p(120, 90);
+    p.fill(QColor(236, 236, 236));
+    QPainter g(&p);
+    g.setPen(QColor(150, 150, 150));
+    g.drawRect(p.rect().adjusted(0, 0, -1, -1));
+    g.drawLine(0, 0, p.width() - 1, p.height() - 1);
+    g.drawLine(0, p.height() - 1, p.width() - 1, 0);
+    return p;
+}
+
+// A picture file; false (with the reason) when it is missing or no picture.
+bool loadPicture(const QString &file, QPixmap &picture, QString *error = nullptr)
+{
+    if (file.isEmpty()) {
+        if (error) *error = QStringLiteral("No picture file");
+        return false;
+    }
+    const video::MutableFramePtr frame = video::loadPictureFile(file, error);
+    if (!frame) return false;
+    picture = QPixmap::fromImage(frame->toImage());
+    return !picture.isNull();
+}
+
+bool ask(const QString &text, const QString &caption)
+{
+    return forms::dialogs().message(text, caption, forms::MsgButtons::YesNo, forms::MsgIcon::Question) ==
+           forms::MsgResult::Yes;
+}
+
+void errorBox(const QString &text)
+{
+    forms::dialogs().message(text, Variabili.ProgramTitle, forms::MsgButtons::Ok, forms::MsgIcon::Error);
+}
+
+bool isDigit(QChar k) { return k >= QLatin1Char('0') && k <= QLatin1Char('9'); }
+bool isBackspace(QChar k) { return k == QChar(8); }
+// Digits, "-", "." and backspace.
+void numberKeysOnly(QChar &Key)
+{
+    if (!isDigit(Key) && Key != QLatin1Char('-') && Key != QLatin1Char('.') && !isBackspace(Key)) Key = QChar();
+}
+
+QString fixedText(double value) { return forms::FormatFixed(value, 8, 3, forms::LocaleDecimalSeparator()); }
+
+// D, L and quantity as they will be stored; an empty edit is first set to "0". False: a text
+// that is no number, reported.
+struct PanelNumbers {
+    double d = 0, l = 0;
+    int quantity = 0;
+};
+bool readPanelNumbers(QLineEdit *d, QLineEdit *l, QLineEdit *quantity, PanelNumbers &out)
+{
+    for (QLineEdit *e : {d, l, quantity})
+        if (e->text().isEmpty()) e->setText(QStringLiteral("0"));
+    const QChar sep = forms::LocaleDecimalSeparator();
+    for (auto [edit, value] : {std::pair{d, &out.d}, std::pair{l, &out.l}}) {
+        if (!forms::TryParseTypedNumber(edit->text(), sep, *value)) {
+            errorBox(QStringLiteral("'%1' is not a valid floating point value").arg(edit->text()));
+            return false;
+        }
+    }
+    if (!forms::TryStrictInteger(quantity->text(), out.quantity)) {
+        errorBox(QStringLiteral("'%1' is not a valid integer value").arg(quantity->text()));
+        return false;
+    }
+    return true;
+}
+
+void setShown(std::initializer_list<QWidget *> controls, bool on)
+{
+    for (QWidget *c : controls) c->setVisible(on);
+}
+void setEnabledAll(std::initializer_list<QWidget *> controls, bool on)
+{
+    for (QWidget *c : controls) c->setEnabled(on);
+}
+
+} // namespace
+
+void TFormMain::buildEditPanel()
+{
+    TVariabili &v = Variabili;
+    QWidget *p = InserisceCambia;
+    p->setObjectName(QStringLiteral("InserisceCambia"));
+    p->setGeometry(980, 556, 296, 212);
+    auto label = [&](const char *name, int x, int y, int w) {
+        auto *l = new forms::Panel(p);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setFrameStyle(QFrame::NoFrame);
+        l->setGeometry(x, y, w, 14);
+        return l;
+    };
+    auto edit = [&](const char *name, int x, int y, int w, int maxLength) {
+        auto *e = new QLineEdit(p);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setGeometry(x, y, w, 20);
+        if (maxLength > 0) e->setMaxLength(maxLength);
+        return e;
+    };
+    LblMacchina = label("LblMacchina", 2, 0, 140);
+    EditMacchina = edit("EditMacchina", 2, 14, 140, 20);
+    LblUtensile = label("LblUtensile", 146, 0, 146);
+    EditUtensile = edit("EditUtensile", 146, 14, 146, 30);
+    LblAttacco = label("LblAttacco", 2, 36, 131);
+    EditAttacco = edit("EditAttacco", 2, 50, 131, 20);
+    LblQuotaX = label("LblQuotaX", 146, 36, 70);
+    EditQuotaX = edit("EditQuotaX", 146, 50, 70, 0);
+    LblQuotaY = label("LblQuotaY", 222, 36, 70);
+    EditQuotay = edit("EditQuotay", 222, 50, 70, 0);
+    LblQuantita = label("LblQuantita", 2, 72, 60);
+    EditQuantita = edit("EditQuantita", 2, 86, 60, 0);
+    LblModello = label("LblModello", 66, 72, 226);
+    EditModello = edit("EditModello", 66, 86, 226, 50);
+    LblCommento = label("LblCommento", 2, 108, 290);
+    EditCommento = edit("EditCommento", 2, 122, 290, 50);
+    LblImmagine = label("LblImmagine", 2, 144, 200);
+    PannelloImmagine = new QWidget(p);
+    PannelloImmagine->setObjectName(QStringLiteral("PannelloImmagine"));
+    PannelloImmagine->setGeometry(2, 158, 64, 48);
+    ImmagineCrea = new TImage(PannelloImmagine);
+    ImmagineCrea->setObjectName(QStringLiteral("ImmagineCrea"));
+    ImmagineCrea->setGeometry(0, 0, 64, 48);
+    ImmagineSup = new TImage(p);
+    ImmagineSup->setObjectName(QStringLiteral("ImmagineSup"));
+    ImmagineSup->setPicture(placeholderPicture());
+    ImmagineSup->hide();
+    SceltaMacchina = new QComboBox(p);
+    SceltaMacchina->setObjectName(QStringLiteral("SceltaMacchina"));
+    SceltaMacchina->setGeometry(146, 50, 146, 20);
+    SceltaMacchina->setMaxVisibleItems(5);
+    SceltaMacchina->hide();
+    // The panel's buttons live on it.
+    for (forms::SpeedButton *b : {CmdScaricaMaga, CmdOk, CmdAnnulla}) b->setParent(p);
+    CmdScaricaMaga->setGeometry(70, 170, 60, 28);
+    CmdOk->setGeometry(160, 170, 60, 28);
+    CmdAnnulla->setGeometry(226, 170, 66, 28);
+    CmdAnnulla->setText(QStringLiteral("&Ignora"));
+    for (forms::SpeedButton *b : {CmdScaricaMaga, CmdOk, CmdAnnulla}) b->show();
+
+    // Upper-case edits: typed letters become capitals.
+    for (QLineEdit *e : {EditMacchina, EditUtensile, EditModello}) {
+        QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &text) {
+            const QString upper = text.toUpper();
+            if (upper == text) return;
+            const int cursor = e->cursorPosition();
+            e->setText(upper);
+            e->setCursorPosition(cursor);
+        });
+    }
+    forms::SetKeyPressHandler(EditMacchina, [this](QChar &k) { EditMacchinaKeyPress(k); });
+    forms::SetKeyPressHandler(EditAttacco, [this](QChar &k) { EditAttaccoKeyPress(k); });
+    forms::SetKeyPressHandler(EditCommento, [this](QChar &k) { EditCommentoKeyPress(k); });
+    forms::SetKeyPressHandler(EditModello, [this](QChar &k) { EditCommentoKeyPress(k); });
+    forms::SetKeyPressHandler(EditUtensile, [this](QChar &k) { EditUtensileKeyPress(k); });
+    forms::SetKeyPressHandler(EditQuantita, [this](QChar &k) { EditQuantitaKeyPress(k); });
+    forms::SetKeyPressHandler(EditQuotaX, [this](QChar &k) { EditQuotaXKeyPress(k); });
+    forms::SetKeyPressHandler(EditQuotay, [this](QChar &k) { EditQuotaYKeyPress(k); });
+    for (QLineEdit *e : {EditMacchina, EditAttacco, EditQuantita, EditCommento})
+        e->installEventFilter(new EditEvents(e, [this, e] { EditMacchinaEnter(e); }, [this, e] { EditMacchinaExit(e); }));
+    EditModello->installEventFilter(
+        new EditEvents(EditModello, [this] { EditMacchinaEnter(EditModello); }, [this] { EditModelloExit(); }));
+    EditQuotaX->installEventFilter(new EditEvents(EditQuotaX, {}, {}, [this] { EditQuotaXDblClick(); }));
+    EditQuotay->installEventFilter(new EditEvents(EditQuotay, {}, {}, [this] { EditQuotaYDblClick(); }));
+    ImmagineCrea->onClick = [this] { ImmagineCreaClick(); };
+
+    CmdInserisce->onClick = [this] { CmdInserisceClick(); };
+    CmdModifica->onClick = [this] { CmdModificaClick(); };
+    CmdCancella->onClick = [this] { CmdCancellaClick(); };
+    CmdClear->onClick = [this] { CmdClearClick(); };
+    CmdOk->onClick = [this] { CmdOkClick(); };
+    CmdAnnulla->onClick = [this] { CmdAnnullaClick(); };
+    CmdDIretta->onClick = [this] { CmdDIrettaClick(); };
+    CmdInvioCnc->onClick = [this] { CmdInvioCncClick(); };
+    CmdScaricaMaga->onClick = [this] { CmdScaricaMagaClick(); };
+    CMdMacchina->onClick = [this] { CMdMacchinaClick(); };
+    CmdMagazzino->onClick = [this] { CmdMagazzinoClick(); };
+
+    // The single label prints the panel's tool, D and L.
+    ReadLabelEdits = [this](QString &Tool, QString &DText, QString &LText) {
+        Tool = EditUtensile->text();
+        DText = EditQuotaX->text();
+        LText = EditQuotay->text();
+    };
+    LblQuotaX->setCaption(v.MessageTexts[5]);
+    LblQuotaY->setCaption(v.MessageTexts[6]);
+    LblQuantita->setCaption(v.MessageTexts[10]);
+    LblCommento->setCaption(v.MessageTexts[8]);
+    LblModello->setCaption(v.MessageTexts[49]);
+    p->hide();
+}
+
+// ---- Shared steps ----
+
+bool TFormMain::AskDiscardEditPanel()
+{
+    TVariabili &v = Variabili;
+    if (!InserisceCambia->isHidden() && v.EditPanelDirty) {
+        if (!ask(v.MessageTexts[30], v.MessageTexts[4])) {
+            ListaTabella->viewport()->update();
+            return false;
+        }
+        v.EditPanelDirty = false;
+    }
+    InserisceCambia->hide();
+    return true;
+}
+
+bool TFormMain::CopyEditPanelToRecord()
+{
+    PanelNumbers n;
+    if (!readPanelNumbers(EditQuotaX, EditQuotay, EditQuantita, n)) {
+        TabellaUtensili.Cancel();
+        return false;
+    }
+    dataset::Table &t = TabellaUtensili;
+    t.FieldByName(FieldMacchina).SetAsString(EditMacchina->text());
+    t.FieldByName(FieldUtensile).SetAsString(EditUtensile->text());
+    t.FieldByName(QStringLiteral("Attacco")).SetAsString(EditAttacco->text());
+    t.FieldByName(QStringLiteral("Commento")).SetAsString(EditCommento->text());
+    t.FieldByName(QStringLiteral("QuotaX")).SetAsFloat(n.d);
+    t.FieldByName(QStringLiteral("QuotaY")).SetAsFloat(n.l);
+    t.FieldByName(QStringLiteral("Quantita")).SetAsInteger(n.quantity);
+    t.FieldByName(QStringLiteral("Modello")).SetAsString(EditModello->text());
+    ImmagineDB->setPicture(ImmagineCrea->picture());
+    return true;
+}
+
+void TFormMain::CloseEditPanel()
+{
+    const TVariabili &v = Variabili;
+    BuildToolTree(v.SelectedMachine, v.SelectedAssembly);
+    setEnabledAll({CmdCancella, CmdModifica, CmdPrint}, false);
+    PannelloDB->hide();
+    InserisceCambia->hide();
+}
+
+namespace {
+
+bool machineInArchive(dataset::Table &machines, const QString &name)
+{
+    return machines.Active() && machines.Locate(FieldMacchina, name);
+}
+
+void clearSelection()
+{
+    Variabili.SelectedMachine.clear();
+    Variabili.SelectedAssembly.clear();
+    Variabili.SelectedTool.clear();
+}
+
+} // namespace
+
+// ---- New and changed records ----
+
+void TFormMain::CmdInserisceClick()
+{
+    TVariabili &v = Variabili;
+    const bool highlighted = ListaTabellaBox->Highlighted() >= 0;
+    // 1
+    if (!highlighted) {
+        clearSelection();
+        BuildToolTree(QString(), QString());
+    }
+    // 2
+    SceltaMacchina->hide();
+    if (!AskDiscardEditPanel()) return;
+    EditModifyMode = false;
+    // 3
+    setEnabledAll({CmdCancella, CmdModifica}, false);
+    InserisceCambia->show();
+    setShown({LblMacchina, EditMacchina, LblUtensile, EditUtensile, LblAttacco, EditAttacco, LblCommento,
+              EditCommento, LblImmagine, PannelloImmagine},
+             true);
+    LblMacchina->setCaption(v.MessageTexts[7]);
+    LblUtensile->setCaption(v.MessageTexts[0]);
+    LblAttacco->setCaption(v.MessageTexts[2]);
+    LblImmagine->setCaption(v.MessageTexts[9]);
+    EditMacchina->setEnabled(true);
+    EditMacchina->clear();
+    EditMacchina->setFocus();
+    EditUtensile->setText(v.MessageTexts[4]);
+    EditUtensile->setStyleSheet(QString());
+    EditAttacco->clear();
+    EditAttacco->setEnabled(true);
+    EditAttacco->resize(131, EditAttacco->height());
+    for (QLineEdit *e : {EditQuotaX, EditQuotay, EditCommento, EditModello}) e->clear();
+    EditQuantita->setText(QStringLiteral("1"));
+    ImmagineCrea->setPicture(ImmagineSup->picture());
+    setShown({LblQuotaX, EditQuotaX, LblQuotaY, EditQuotay, LblQuantita, EditQuantita, LblModello, EditModello,
+              CmdScaricaMaga},
+             false);
+    // 4
+    const bool found = LocateToolRecord(v.SelectedMachine, v.SelectedAssembly, v.SelectedTool);
+    if (highlighted) EditMacchina->setText(v.SelectedMachine);
+    // 5: a new tool of the selected assembly.
+    if (highlighted && found) {
+        setEnabledAll({EditMacchina, EditAttacco}, false);
+        EditAttacco->setText(v.MessageTexts[3] + v.SelectedAssembly);
+        EditAttacco->resize(237, EditAttacco->height());
+        EditUtensile->setStyleSheet(RedSheet);
+        EditUtensile->clear();
+        EditUtensile->setFocus();
+        LblUtensile->setCaption(v.MessageTexts[1]);
+        setShown({CmdScaricaMaga, LblQuantita, EditQuantita, LblModello, EditModello, LblQuotaX, EditQuotaX,
+                  LblQuotaY, EditQuotay},
+                 true);
+        v.EditPictureFile.clear();
+        dataset::Table &t = TabellaUtensili;
+        EditQuotaX->setText(fixedText(t.FieldByName(QStringLiteral("QuotaX")).AsFloat()));
+        EditQuotay->setText(fixedText(t.FieldByName(QStringLiteral("QuotaY")).AsFloat()));
+        EditCommento->setText(t.FieldByName(QStringLiteral("Commento")).AsString());
+        EditModello->setText(t.FieldByName(QStringLiteral("Modello")).AsString());
+        if (!machineInArchive(TabellaMacchina, EditMacchina->text())) {
+            forms::dialogs().showMessage(v.MessageTexts[67]);
+            CloseEditPanel();
+        }
+        return;
+    }
+    // 6
+    if (machineInArchive(TabellaMacchina, EditMacchina->text())) {
+        EditUtensile->clear();
+        v.OffsetD = float(TabellaMacchina.FieldByName(QStringLiteral("SpostaX")).AsFloat());
+        v.OffsetL = float(TabellaMacchina.FieldByName(QStringLiteral("SpostaY")).AsFloat());
+        if (v.AxisDReferenced && v.AxisLReferenced)
+            setShown({LblQuotaX, EditQuotaX, LblQuotaY, EditQuotay}, true);
+    } else {
+        SceltaMacchina->clear();
+        QStringList machines;
+        if (TabellaMacchina.Active()) {
+            for (TabellaMacchina.First(); !TabellaMacchina.Eof(); TabellaMacchina.Next())
+                machines << TabellaMacchina.FieldByName(FieldMacchina).AsString();
+        }
+        machines.sort();
+        SceltaMacchina->addItems(machines);
+        SceltaMacchina->setCurrentIndex(-1);
+        SceltaMacchina->show();
+        SceltaMacchina->raise();
+    }
+}
+
+void TFormMain::CmdModificaClick()
+{
+    TVariabili &v = Variabili;
+    // 1
+    if (!AskDiscardEditPanel()) return;
+    EditModifyMode = true;
+    SceltaMacchina->hide();   // a choice of an earlier new record is no rename
+    // 2
+    LocateToolRecord(v.SelectedMachine, v.SelectedAssembly, v.SelectedAssembly);
+    QPixmap picture;
+    if (!loadPicture(TabellaUtensili.FieldByName(QStringLiteral("FileImmagine")).AsString(), picture))
+        picture = QPixmap();
+    ImmagineDB->setPicture(picture);
+    const bool found = LocateToolRecord(v.SelectedMachine, v.SelectedAssembly, v.SelectedTool);
+    // 3
+    setEnabledAll({CmdCancella, CmdModifica}, false);
+    InserisceCambia->show();
+    // 4: the machine alone.
+    if (!v.SelectedMachine.isEmpty() && v.SelectedAssembly.isEmpty() && v.SelectedTool.isEmpty()) {
+        setShown({LblUtensile, EditUtensile, LblAttacco, EditAttacco, LblQuotaX, EditQuotaX, LblQuotaY, EditQuotay,
+                  LblQuantita, EditQuantita, LblCommento, EditCommento, LblModello, EditModello, LblImmagine,
+                  PannelloImmagine, CmdScaricaMaga},
+                 false);
+        LblMacchina->setCaption(v.MessageTexts[7]);
+        setShown({LblMacchina, EditMacchina}, true);
+        EditMacchina->setText(v.SelectedMachine);
+        EditMacchina->setEnabled(true);
+        EditMacchina->setFocus();
+        EditUtensile->clear();
+        return;
+    }
+    // 5
+    setShown({LblMacchina, EditMacchina, LblUtensile, EditUtensile, LblAttacco, EditAttacco, LblQuantita,
+              EditQuantita, LblCommento, EditCommento, LblImmagine, PannelloImmagine},
+             true);
+    EditAttacco->resize(113, EditAttacco->height());
+    setEnabledAll({EditAttacco, EditMacchina}, true);
+    LblAttacco->setStyleSheet(QString());
+    LblMacchina->setCaption(v.MessageTexts[7]);
+    LblUtensile->setCaption(v.MessageTexts[0]);
+    LblAttacco->setCaption(v.MessageTexts[2]);
+    EditUtensile->setStyleSheet(QString());
+    setShown({LblQuotaX, EditQuotaX, LblQuotaY, EditQuotay, LblModello, EditModello, CmdScaricaMaga}, false);
+    // 6
+    if (ListaTabellaBox->Highlighted() >= 0 && found) {
+        dataset::Table &t = TabellaUtensili;
+        EditMacchina->setText(t.FieldByName(FieldMacchina).AsString());
+        EditUtensile->setText(t.FieldByName(FieldAssieme).AsString());
+        EditAttacco->setText(t.FieldByName(QStringLiteral("Attacco")).AsString());
+        EditQuotaX->setText(fixedText(t.FieldByName(QStringLiteral("QuotaX")).AsFloat()));
+        EditQuotay->setText(fixedText(t.FieldByName(QStringLiteral("QuotaY")).AsFloat()));
+        EditQuantita->setText(t.FieldByName(QStringLiteral("Quantita")).AsString());
+        EditCommento->setText(t.FieldByName(QStringLiteral("Commento")).AsString());
+        EditModello->setText(t.FieldByName(QStringLiteral("Modello")).AsString());
+        const QString file = t.FieldByName(QStringLiteral("FileImmagine")).AsString();
+        if (loadPicture(file, picture)) {
+            ImmagineCrea->setPicture(picture);
+            v.EditPictureFile = file;
+            LblImmagine->setCaption(v.MessageTexts[9] + QLatin1Char(' ') + v.EditPictureFile);
+        } else {
+            ImmagineCrea->setPicture(ImmagineSup->picture());
+        }
+        if (!v.SelectedTool.isEmpty() && v.SelectedTool != v.SelectedAssembly) {
+            EditUtensile->setStyleSheet(RedSheet);
+            EditUtensile->setText(v.SelectedTool);
+            LblAttacco->hide();
+            EditAttacco->setText(v.MessageTexts[3] + v.SelectedAssembly);
+            EditAttacco->resize(217, EditAttacco->height());
+            setEnabledAll({EditAttacco, EditMacchina}, false);
+            LblUtensile->setCaption(v.MessageTexts[1]);
+            setShown({CmdScaricaMaga, LblModello, EditModello, LblQuotaX, EditQuotaX, LblQuotaY, EditQuotay}, true);
+            CmdPrint->setEnabled(true);
+        } else {
+            EditUtensile->setText(v.SelectedAssembly);
+            setShown({LblQuantita, EditQuantita}, false);
+        }
+        EditUtensile->setFocus();
+    }
+    // 7
+    if (machineInArchive(TabellaMacchina, EditMacchina->text())) {
+        v.OffsetD = float(TabellaMacchina.FieldByName(QStringLiteral("SpostaX")).AsFloat());
+        v.OffsetL = float(TabellaMacchina.FieldByName(QStringLiteral("SpostaY")).AsFloat());
+    }
+}
+
+// ---- Save ----
+
+void TFormMain::CmdOkClick()
+{
+    TVariabili &v = Variabili;
+    dataset::Table &t = TabellaUtensili;
+    const QString &selM = v.SelectedMachine, &selA = v.SelectedAssembly, &selT = v.SelectedTool;
+    auto notice = [](const QString &text) { forms::dialogs().showMessage(text); };
+    auto rowExists = [&](const QString &fields, const QVariantList &values) { return t.Active() && t.Locate(fields, values); };
+    auto numbersValid = [&] {
+        PanelNumbers n;
+        return readPanelNumbers(EditQuotaX, EditQuotay, EditQuantita, n);
+    };
+    auto modelOffer = [&] {
+        const QString model = EditModello->text();
+        if (model.isEmpty() || (TabellaCosti.Active() && TabellaCosti.Locate(FieldUtensile, model))) return;
+        if (!ask(model + QLatin1Char(' ') + v.MessageTexts[47], v.MessageTexts[28]) || !FormMagazzino) return;
+        FormMagazzino->EditUtensile->setText(model);
+        StoreFormDirty = true;
+        FormMagazzino->exec();
+    };
+    // 1
+    if (!SceltaMacchina->isHidden() && SceltaMacchina->currentIndex() >= 0) {
+        EditMacchina->setText(SceltaMacchina->currentText());
+        v.EditPanelDirty = true;
+    }
+    // 2
+    if (!v.EditPanelDirty) {
+        CloseEditPanel();
+        return;
+    }
+    const QString editM = EditMacchina->text();
+    // 3
+    if (EditModifyMode && (editM.isEmpty() || (EditUtensile->text().isEmpty() && selA != selT))) {
+        notice(v.MessageTexts[32]);
+        return;
+    }
+    // 4
+    if (!machineInArchive(TabellaMacchina, editM)) {
+        if (ask(editM + QLatin1Char(' ') + v.MessageTexts[46], v.MessageTexts[28]) && FormMacchina) {
+            FormMacchina->EditMAcchina->setText(editM);
+            MachineFormDirty = true;
+            FormMacchina->exec();
+        }
+    }
+    const QString editU = EditUtensile->text();
+    // 5: the machine renamed (or the selected assembly moved to another machine).
+    if (EditModifyMode && !editM.isEmpty() && editM != selM) {
+        if (!ask(v.MessageTexts[33], v.MessageTexts[4])) return;
+        if (rowExists(QStringLiteral("Macchina;Assieme"), {editM, editU})) {
+            notice(v.MessageTexts[38]);
+            return;
+        }
+        bool parked = false;
+        const QString parkedName = ParkPrefix + selM;
+        auto locateOld = [&] {
+            return selA.isEmpty() ? t.Locate(FieldMacchina, selM)
+                                  : t.Locate(QStringLiteral("Macchina;Assieme"), QVariantList{selM, selA});
+        };
+        bool written = true;
+        while (written && t.Active() && locateOld()) {
+            const QString a = t.FieldByName(FieldAssieme).AsString();
+            const QString u = t.FieldByName(FieldUtensile).AsString();
+            if (t.Locate(QStringLiteral("Utensile;Macchina;Assieme"), QVariantList{u, editM, a})) {
+                t.Edit();
+                t.FieldByName(FieldMacchina).SetAsString(parkedName);
+                parked = true;
+            } else {
+                t.Locate(QStringLiteral("Macchina;Assieme;Utensile"), QVariantList{selM, a, u});
+                t.Edit();
+                t.FieldByName(FieldMacchina).SetAsString(editM);
+            }
+            written = t.Post();
+        }
+        while (written && t.Active() && t.Locate(FieldMacchina, parkedName)) {
+            t.Edit();
+            t.FieldByName(FieldMacchina).SetAsString(selM);
+            written = t.Post();
+        }
+        if (!written) return;   // the provider's error was shown; the panel stays open
+        if (parked) notice(v.MessageTexts[37]);
+        InserisceCambia->hide();
+        v.EditPanelDirty = false;
+        CloseEditPanel();
+        return;
+    }
+    // 6: the selected assembly renamed.
+    if (EditModifyMode && selT.isEmpty() && !editU.isEmpty() && editU != selA) {
+        if (rowExists(QStringLiteral("Macchina;Assieme"), {selM, editU})) {
+            notice(v.MessageTexts[38]);
+            return;
+        }
+        if (!numbersValid()) return;
+        while (t.Active() && t.Locate(QStringLiteral("Macchina;Assieme"), QVariantList{selM, selA})) {
+            t.Edit();
+            if (t.FieldByName(FieldUtensile).AsString() == selA && !CopyEditPanelToRecord()) return;
+            t.FieldByName(FieldAssieme).SetAsString(editU);
+            if (!t.Post()) return;
+        }
+        v.EditPanelDirty = false;
+        CloseEditPanel();
+        return;
+    }
+    // 7: the selected tool renamed.
+    if (EditModifyMode && !selT.isEmpty() && !editU.isEmpty() && editU != selT) {
+        if (rowExists(QStringLiteral("Macchina;Assieme"), {editM, editU})) {
+            notice(v.MessageTexts[38]);
+            return;
+        }
+        if (LocateToolRecord(selM, selA, selT)) {
+            t.Edit();
+            if (!CopyEditPanelToRecord()) return;
+            if (selA == selT) {
+                t.FieldByName(FieldAssieme).SetAsString(editU);
+                t.FieldByName(FieldUtensile).SetAsString(editU);
+            }
+            if (!t.Post()) return;
+            v.EditPanelDirty = false;
+            CloseEditPanel();
+            return;
+        }
+    }
+    // A machine shown alone and not renamed: there is no record to store.
+    if (EditModifyMode && selA.isEmpty() && selT.isEmpty()) {
+        v.EditPanelDirty = false;
+        CloseEditPanel();
+        return;
+    }
+    // 8: store the record.
+    if (LocateToolRecord(editM, selA, editU)) {
+        if (!ask(v.MessageTexts[31], v.MessageTexts[4])) return;
+        if (!numbersValid()) return;
+        LocateToolRecord(editM, selA, editU);
+        t.Edit();
+        if (!CopyEditPanelToRecord()) return;
+        t.FieldByName(FieldAssieme).SetAsString(selA);
+        t.FieldByName(QStringLiteral("FileImmagine")).SetAsString(v.EditPictureFile);
+        if (!t.Post()) return;
+        v.EditPanelDirty = false;
+        CloseEditPanel();
+        modelOffer();
+        return;
+    }
+    if (!numbersValid()) return;
+    v.EditPanelDirty = false;
+    modelOffer();
+    const QString assembly = selA.isEmpty() ? editU : selA;
+    if (rowExists(QStringLiteral("Macchina;Utensile;Assieme"), {selM, editU, assembly})) {
+        notice(v.MessageTexts[38]);
+        v.EditPanelDirty = true;   // refused: the panel keeps its unsaved contents
+        return;
+    }
+    if (!t.Active()) return;
+    t.Append();
+    t.FieldByName(FieldAssieme).SetAsString(assembly);
+    if (!CopyEditPanelToRecord()) {
+        v.EditPanelDirty = true;
+        return;
+    }
+    t.FieldByName(QStringLiteral("FileImmagine")).SetAsString(v.EditPictureFile);
+    if (!t.Post()) {
+        v.EditPanelDirty = true;
+        return;
+    }
+    CloseEditPanel();
+}
+
+void TFormMain::CmdAnnullaClick()
+{
+    TVariabili &v = Variabili;
+    if (v.EditPanelDirty) {
+        if (!ask(v.MessageTexts[30], v.MessageTexts[4])) {
+            ListaTabella->viewport()->update();
+            return;
+        }
+        v.EditPanelDirty = false;
+    }
+    InserisceCambia->hide();
+    CloseEditPanel();
+}
+
+// ---- Delete and clear ----
+
+void TFormMain::CmdCancellaClick()
+{
+    TVariabili &v = Variabili;
+    if (ListaTabellaBox->Highlighted() < 0) return;
+    if (!AskDiscardEditPanel()) return;
+    dataset::Table &t = TabellaUtensili;
+    QString fields;
+    QVariantList values;
+    int question = 0;
+    if (v.SelectedAssembly.isEmpty() && v.SelectedTool.isEmpty()) {
+        question = 34;
+        fields = FieldMacchina;
+        values = {v.SelectedMachine};
+    } else if (v.SelectedTool.isEmpty()) {
+        question = 35;
+        fields = QStringLiteral("Macchina;Assieme");
+        values = {v.SelectedMachine, v.SelectedAssembly};
+    } else {
+        question = 36;
+        fields = QStringLiteral("Macchina;Assieme;Utensile");
+        values = {v.SelectedMachine, v.SelectedAssembly.isEmpty() ? v.SelectedTool : v.SelectedAssembly,
+                  v.SelectedTool};
+    }
+    if (!ask(v.MessageTexts[std::size_t(question)], v.MessageTexts[4])) return;
+    while (t.Active() && t.Locate(fields, values))
+        if (!t.Delete()) break;
+    InserisceCambia->hide();
+    v.EditPanelDirty = false;
+    clearSelection();
+    BuildToolTree(QString(), QString());
+    setEnabledAll({CmdCancella, CmdModifica}, false);
+    PannelloDB->hide();
+}
+
+void TFormMain::CmdClearClick()
+{
+    if (!AskDiscardEditPanel()) return;
+    clearSelection();
+    BuildToolTree(QString(), QString());
+    setEnabledAll({CmdCancella, CmdModifica, CmdInvioCnc}, false);
+    setEnabledAll({CmdInserisce, CMdMacchina, CmdDIretta, CmdHome}, true);
+    PannelloDB->hide();
+    CmdDIrettaClick();
+}
+
+void TFormMain::CmdDIrettaClick()
+{
+    TVariabili &v = Variabili;
+    v.OffsetD = v.OffsetL = 0;
+    VisMacchina->setCaption(v.MessageTexts[45]);
+    VisMacchinaT->setCaption(v.MessageTexts[45]);
+}
+
+void TFormMain::CmdInvioCncClick()
+{
+    if (!FrmCnc) return;
+    FrmCnc->show();
+    FrmCnc->raise();
+    FrmCnc->activateWindow();
+}
+
+// ---- Stock ----
+
+void TFormMain::CmdScaricaMagaClick()
+{
+    TVariabili &v = Variabili;
+    dataset::Table &store = TabellaCosti;
+    const QString model = EditModello->text();
+    if (model.isEmpty() || !store.Active() || !store.Locate(FieldUtensile, model)) return;
+    if (forms::dialogs().message(v.MessageTexts[85], v.MessageTexts[54], forms::MsgButtons::YesNo,
+                                 forms::MsgIcon::Question) != forms::MsgResult::Yes)
+        return;
+    int quantity = 0;
+    if (!forms::TryStrictInteger(EditQuantita->text(), quantity)) {
+        errorBox(QStringLiteral("'%1' is not a valid integer value").arg(EditQuantita->text()));
+        return;
+    }
+    const qint64 left = store.FieldByName(QStringLiteral("Quantita_attuale")).AsInteger() - quantity;
+    if (left < store.FieldByName(QStringLiteral("Scorta")).AsInteger())
+        forms::dialogs().showMessage(v.MessageTexts[84] + QLatin1Char(' ') + v.MessageTexts[80]);
+    store.Edit();
+    store.FieldByName(QStringLiteral("Quantita_attuale")).SetAsInteger(left);
+    store.Post();
+}
+
+// ---- Picture ----
+
+void TFormMain::ImmagineCreaClick()
+{
+    TVariabili &v = Variabili;
+    v.EditPictureFile.clear();
+    forms::FileDialogRequest req;
+    req.filter = BitmapFilter;
+    const forms::FileDialogResult chosen = forms::dialogs().openFile(req);
+    if (!chosen.accepted()) return;
+    v.EditPictureFile = chosen.fileName;
+    QPixmap picture;
+    QString error;
+    if (!loadPicture(chosen.fileName, picture, &error)) {
+        errorBox(error);
+        return;
+    }
+    ImmagineCrea->setPicture(picture);
+    LblImmagine->setCaption(v.MessageTexts[9] + QLatin1Char(' ') + chosen.fileName);
+    v.EditPanelDirty = true;
+}
+
+// ---- Field handlers ----
+
+void TFormMain::EditMacchinaEnter(QLineEdit *edit) { edit->setStyleSheet(LimeSheet); }
+
+void TFormMain::EditMacchinaExit(QLineEdit *edit) { edit->setStyleSheet(QString()); }
+
+void TFormMain::EditModelloExit()
+{
+    TVariabili &v = Variabili;
+    EditModello->setStyleSheet(QString());
+    const QString model = EditModello->text();
+    if (model.isEmpty() || !TabellaCosti.Active() || !TabellaCosti.Locate(FieldUtensile, model)) return;
+    v.EditPictureFile = TabellaCosti.FieldByName(QStringLiteral("FileImmagine")).AsString();
+    LblImmagine->setCaption(v.MessageTexts[9] + QLatin1Char(' ') + v.EditPictureFile);
+    QPixmap picture;
+    ImmagineCrea->setPicture(loadPicture(v.EditPictureFile, picture) ? picture : ImmagineSup->picture());
+}
+
+void TFormMain::EditMacchinaKeyPress(QChar &) { Variabili.EditPanelDirty = true; }
+
+void TFormMain::EditAttaccoKeyPress(QChar &) { Variabili.EditPanelDirty = true; }
+
+void TFormMain::EditCommentoKeyPress(QChar &) { Variabili.EditPanelDirty = true; }
+
+void TFormMain::EditUtensileKeyPress(QChar &Key)
+{
+    const TVariabili &v = Variabili;
+    Variabili.EditPanelDirty = true;
+    if (LblUtensile->caption() != v.MessageTexts[0] && (!v.SelectedTool.isEmpty() || !v.SelectedAssembly.isEmpty()))
+        numberKeysOnly(Key);
+}
+
+void TFormMain::EditQuantitaKeyPress(QChar &Key)
+{
+    Variabili.EditPanelDirty = true;
+    if (!isDigit(Key) && !isBackspace(Key)) Key = QChar();
+}
+
+void TFormMain::EditQuotaXKeyPress(QChar &Key)
+{
+    Variabili.EditPanelDirty = true;
+    numberKeysOnly(Key);
+}
+
+void TFormMain::EditQuotaYKeyPress(QChar &Key)
+{
+    Variabili.EditPanelDirty = true;
+    numberKeysOnly(Key);
+}
+
+void TFormMain::EditQuotaXDblClick()
+{
+    if (QuotaX) EditQuotaX->setText(fixedText(QuotaX->value()));
+    Variabili.EditPanelDirty = true;
+}
+
+void TFormMain::EditQuotaYDblClick()
+{
+    if (QuotaY) EditQuotay->setText(fixedText(QuotaY->value()));
+    Variabili.EditPanelDirty = true;
+}
