@@ -672,3 +672,41 @@ TEST_F(EditPanel, PictureChoiceAndModelPicture)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditPanel, AWriteTheFileRefusesKeepsThePanelAndWritesNoRow)
+{
+    TFormMain &f = *form;
+    ASSERT_TRUE(stationtest::ExecSql(work.file(ToolListFile),
+                                     "CREATE TRIGGER refuse BEFORE INSERT ON TabLista BEGIN"
+                                     " SELECT RAISE(ABORT, 'refused by the file'); END;"
+                                     "CREATE TRIGGER refuse2 BEFORE UPDATE ON TabLista WHEN NEW.Assieme = 'A6' BEGIN"
+                                     " SELECT RAISE(ABORT, 'refused by the file'); END;"));
+    select("M1", "", 1);
+    f.CmdInserisce->click();
+    typeInto(f.EditUtensile, "6");
+    f.CmdOk->click();
+    ASSERT_EQ(dialogs.script.asked.size(), 1u);
+    EXPECT_TRUE(dialogs.script.asked[0].text.contains("refused by the file"));
+    EXPECT_EQ(dialogs.script.asked[0].icon, forms::MsgIcon::Error);
+    EXPECT_FALSE(f.InserisceCambia->isHidden());
+    EXPECT_TRUE(Variabili.EditPanelDirty);
+    EXPECT_EQ(f.TabellaUtensili.GetState(), dataset::State::Browse);
+    EXPECT_EQ(f.TabellaUtensili.RecordCount(), StartRows.size());
+    EXPECT_EQ(toolRows(), StartRows);
+
+    // An assembly rename stops at the refused row.
+    Variabili.EditPanelDirty = false;
+    select("M1", "", 1);
+    f.CmdModifica->click();
+    f.EditUtensile->setText("A6");
+    Variabili.EditPanelDirty = true;
+    dialogs.script.asked.clear();
+    f.CmdOk->click();
+    EXPECT_EQ(dialogs.script.asked.size(), 1u);
+    EXPECT_FALSE(f.InserisceCambia->isHidden());
+    EXPECT_EQ(toolRows(), StartRows);
+}
+
+} // namespace
