@@ -3,18 +3,17 @@
 #include "GeCostiQv.h"
 #include "GeMacchinaQv.h"
 #include "MainCncQv.h"
+#include "PictureFiles.h"
 #include "Variabili.h"
 #include "forms/DialogService.h"
 #include "forms/NumberText.h"
 #include "main.h"
-#include "video/Frame.h"
 #include "video/Instruments.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
-#include <QPainter>
 
 namespace {
 
@@ -48,31 +47,6 @@ public:
 private:
     std::function<void()> enter_, exit_, dblClick_;
 };
-
-QPixmap placeholderPicture()
-{
-    QPixmap p(120, 90);
-    p.fill(QColor(236, 236, 236));
-    QPainter g(&p);
-    g.setPen(QColor(150, 150, 150));
-    g.drawRect(p.rect().adjusted(0, 0, -1, -1));
-    g.drawLine(0, 0, p.width() - 1, p.height() - 1);
-    g.drawLine(0, p.height() - 1, p.width() - 1, 0);
-    return p;
-}
-
-// A picture file; false (with the reason) when it is missing or no picture.
-bool loadPicture(const QString &file, QPixmap &picture, QString *error = nullptr)
-{
-    if (file.isEmpty()) {
-        if (error) *error = QStringLiteral("No picture file");
-        return false;
-    }
-    const video::MutableFramePtr frame = video::loadPictureFile(file, error);
-    if (!frame) return false;
-    picture = QPixmap::fromImage(frame->toImage());
-    return !picture.isNull();
-}
 
 bool ask(const QString &text, const QString &caption)
 {
@@ -175,7 +149,7 @@ void TFormMain::buildEditPanel()
     ImmagineCrea->setGeometry(0, 0, 64, 48);
     ImmagineSup = new TImage(p);
     ImmagineSup->setObjectName(QStringLiteral("ImmagineSup"));
-    ImmagineSup->setPicture(placeholderPicture());
+    ImmagineSup->setPicture(PlaceholderPicture(120, 90));
     ImmagineSup->hide();
     SceltaMacchina = new QComboBox(p);
     SceltaMacchina->setObjectName(QStringLiteral("SceltaMacchina"));
@@ -401,7 +375,7 @@ void TFormMain::CmdModificaClick()
     // 2
     LocateToolRecord(v.SelectedMachine, v.SelectedAssembly, v.SelectedAssembly);
     QPixmap picture;
-    if (!loadPicture(TabellaUtensili.FieldByName(QStringLiteral("FileImmagine")).AsString(), picture))
+    if (!LoadRecordPicture(TabellaUtensili.FieldByName(QStringLiteral("FileImmagine")).AsString(), picture))
         picture = QPixmap();
     ImmagineDB->setPicture(picture);
     const bool found = LocateToolRecord(v.SelectedMachine, v.SelectedAssembly, v.SelectedTool);
@@ -446,7 +420,7 @@ void TFormMain::CmdModificaClick()
         EditCommento->setText(t.FieldByName(QStringLiteral("Commento")).AsString());
         EditModello->setText(t.FieldByName(QStringLiteral("Modello")).AsString());
         const QString file = t.FieldByName(QStringLiteral("FileImmagine")).AsString();
-        if (loadPicture(file, picture)) {
+        if (LoadRecordPicture(file, picture)) {
             ImmagineCrea->setPicture(picture);
             v.EditPictureFile = file;
             LblImmagine->setCaption(v.MessageTexts[9] + QLatin1Char(' ') + v.EditPictureFile);
@@ -757,7 +731,7 @@ void TFormMain::ImmagineCreaClick()
     v.EditPictureFile = chosen.fileName;
     QPixmap picture;
     QString error;
-    if (!loadPicture(chosen.fileName, picture, &error)) {
+    if (!LoadRecordPicture(chosen.fileName, picture, &error)) {
         errorBox(error);
         return;
     }
@@ -781,7 +755,7 @@ void TFormMain::EditModelloExit()
     v.EditPictureFile = TabellaCosti.FieldByName(QStringLiteral("FileImmagine")).AsString();
     LblImmagine->setCaption(v.MessageTexts[9] + QLatin1Char(' ') + v.EditPictureFile);
     QPixmap picture;
-    ImmagineCrea->setPicture(loadPicture(v.EditPictureFile, picture) ? picture : ImmagineSup->picture());
+    ImmagineCrea->setPicture(LoadRecordPicture(v.EditPictureFile, picture) ? picture : ImmagineSup->picture());
 }
 
 void TFormMain::EditMacchinaKeyPress(QChar &) { Variabili.EditPanelDirty = true; }

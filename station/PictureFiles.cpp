@@ -1,0 +1,30 @@
+#include "PictureFiles.h"
+
+#include "video/Frame.h"
+
+#include <QColor>
+#include <QPainter>
+
+QPixmap PlaceholderPicture(int width, int height)
+{
+    QPixmap p(width, height);
+    p.fill(QColor(236, 236, 236));
+    QPainter g(&p);
+    g.setPen(QColor(150, 150, 150));
+    g.drawRect(p.rect().adjusted(0, 0, -1, -1));
+    g.drawLine(0, 0, p.width() - 1, p.height() - 1);
+    g.drawLine(0, p.height() - 1, p.width() - 1, 0);
+    return p;
+}
+
+bool LoadRecordPicture(const QString &file, QPixmap &picture, QString *error)
+{
+    if (file.isEmpty()) {
+        if (error) *error = QStringLiteral("No picture file");
+        return false;
+    }
+    const video::MutableFramePtr frame = video::loadPictureFile(file, error);
+    if (!frame) return false;
+    picture = QPixmap::fromImage(frame->toImage());
+    return !picture.isNull();
+}

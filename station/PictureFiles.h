@@ -1,0 +1,12 @@
+#pragma once
+// Picture files of the records (tool list, tool store) and the placeholder shown when a
+// record has none that loads.
+#include <QPixmap>
+#include <QString>
+
+// A grey frame with a cross, `width` x `height`.
+QPixmap PlaceholderPicture(int width, int height);
+
+// A picture file; false (with the reason) when the name is empty, the file is missing or it
+// holds no picture.
+bool LoadRecordPicture(const QString &file, QPixmap &picture, QString *error = nullptr);
