@@ -313,6 +313,7 @@ void TFormMain::CmdInserisceClick()
     for (QLineEdit *e : {EditQuotaX, EditQuotay, EditCommento, EditModello}) e->clear();
     EditQuantita->setText(QStringLiteral("1"));
     ImmagineCrea->setPicture(ImmagineSup->picture());
+    v.EditPictureFile.clear();   // a new record has no picture until one is chosen
     setShown({LblQuotaX, EditQuotaX, LblQuotaY, EditQuotay, LblQuantita, EditQuantita, LblModello, EditModello,
               CmdScaricaMaga},
              false);
@@ -406,6 +407,7 @@ void TFormMain::CmdModificaClick()
     LblMacchina->setCaption(v.MessageTexts[7]);
     LblUtensile->setCaption(v.MessageTexts[0]);
     LblAttacco->setCaption(v.MessageTexts[2]);
+    LblImmagine->setCaption(v.MessageTexts[9]);
     EditUtensile->setStyleSheet(QString());
     setShown({LblQuotaX, EditQuotaX, LblQuotaY, EditQuotay, LblModello, EditModello, CmdScaricaMaga}, false);
     // 6
@@ -419,10 +421,10 @@ void TFormMain::CmdModificaClick()
         EditQuantita->setText(t.FieldByName(QStringLiteral("Quantita")).AsString());
         EditCommento->setText(t.FieldByName(QStringLiteral("Commento")).AsString());
         EditModello->setText(t.FieldByName(QStringLiteral("Modello")).AsString());
-        const QString file = t.FieldByName(QStringLiteral("FileImmagine")).AsString();
-        if (LoadRecordPicture(file, picture)) {
+        // The record keeps its own picture file, also one that does not load now.
+        v.EditPictureFile = t.FieldByName(QStringLiteral("FileImmagine")).AsString();
+        if (LoadRecordPicture(v.EditPictureFile, picture)) {
             ImmagineCrea->setPicture(picture);
-            v.EditPictureFile = file;
             LblImmagine->setCaption(v.MessageTexts[9] + QLatin1Char(' ') + v.EditPictureFile);
         } else {
             ImmagineCrea->setPicture(ImmagineSup->picture());

@@ -6,7 +6,10 @@
 #include "StationTestSupport.h"
 #include "Variabili.h"
 #include "forms/DialogService.h"
+#include "forms/NumberText.h"
 #include "main.h"
+#include "peers/PseudoTerminal.h"
+#include "peers/SimController.h"
 #include "video/Instruments.h"
 
 #include <QComboBox>
@@ -79,7 +82,7 @@ protected:
             "INSERT INTO TabLista (Macchina, Assieme, Utensile, Attacco, Commento, QuotaX, QuotaY, Modello, Quantita,"
             " FileImmagine) VALUES"
             "('M1','A1','A1','HSK','own',10.5,20.25,'MODA',1,'a1.bmp'), ('M1','A1','T1','','one',1,2,'',3,''),"
-            "('M1','A1','T2','','two',3,4,'',1,''), ('M1','S1','S1','','',0,0,'',1,''),"
+            "('M1','A1','T2','','two',3,4,'',1,'gone.bmp'), ('M1','S1','S1','','',0,0,'',1,''),"
             "('M2','A1','A1','','m2own',0,0,'',1,''), ('M2','A1','T1','','other',7,8,'',1,''),"
             "('M2','B2','B2','','',0,0,'',1,''),"
             "('M9','B','B','','',0,0,'',1,'')"));
@@ -710,3 +713,77 @@ TEST_F(EditPanel, AWriteTheFileRefusesKeepsThePanelAndWritesNoRow)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditPanel, PictureFileOfANewRecordAndOfAChangedRecordWhosePictureDoesNotLoad)
+{
+    TFormMain &f = *form;
+    select("M1", "", 1);   // A1 with a1.bmp
+    f.CmdModifica->click();
+    ASSERT_EQ(Variabili.EditPictureFile, "a1.bmp");
+    Variabili.EditPanelDirty = false;
+    // A new assembly stores no picture file.
+    select("", "", 0);
+    f.CmdInserisce->click();
+    EXPECT_TRUE(Variabili.EditPictureFile.isEmpty());
+    typeInto(f.EditUtensile, "n1");
+    f.CmdOk->click();
+    EXPECT_EQ(row("FileImmagine", "Assieme = 'N1'"), "");
+    // A changed tool keeps its own file, though it does not load.
+    select("M1", "", 1);
+    f.CmdModifica->click();
+    Variabili.EditPanelDirty = false;
+    select("M1", "A1", 3);   // T2 with gone.bmp
+    f.CmdModifica->click();
+    EXPECT_EQ(f.LblImmagine->caption(), "M9");
+    EXPECT_EQ(f.ImmagineCrea->picture().size(), f.ImmagineSup->picture().size());
+    typeInto(f.EditCommento, "!");
+    dialogs.script.answer(forms::MsgResult::Yes);
+    f.CmdOk->click();
+    EXPECT_EQ(row("FileImmagine, Commento", "Utensile = 'T2'"), "gone.bmp/two!");
+}
+
+} // namespace
+
+// The D and L of a new tool from the gauges while the controller's axes move.
+TEST(EditPanelOnLine, GaugeDoubleClicksTakeTheLiveAxes)
+{
+    stationtest::WorkFolder work;
+    forms::ScopedDialogs dialogs;
+    peers::SimController sim{peers::SimController::Generation::Older};
+    peers::PortTableFile table{{{1, sim.slavePath(), "Preset"}}};
+    // Scales 0.001, millimetres, COM1, 9600 baud; poll every 20 ms.
+    work.writeLines("TaraQv.TXT", {"0.001", "0.001", "I", "1", "1", "1", "1", "1", "1", "2", "0.01", "0.01", "Cam",
+                                   "FALSE", "7", "0", "1", "FALSE", "FALSE", "", ""});
+    work.writeLines("Rtc.TXT", {"20"});
+    work.writeNumberedLanguageFiles();
+    work.copyData("goniometro1024_BN.bmp");
+    ASSERT_TRUE(stationtest::ExecSql(work.file(ToolListFile),
+                                     "INSERT INTO TabLista (Macchina, Assieme, Utensile) VALUES ('M2','A1','A1')"));
+    ASSERT_TRUE(stationtest::ExecSql(work.file(MachinesFile),
+                                     "INSERT INTO TabMacchine (Macchina, SpostaX, SpostaY) VALUES ('M2', 0, 0)"));
+    sim.setPositions(20000, 3000);
+
+    TFormMain f;
+    f.show();
+    ASSERT_TRUE(stationtest::ProcessUntil([&] { return f.ListaTabella->isEnabled() && f.QuotaX->value() == 40; }, 8000));
+    f.BuildToolTree("M2", "");
+    f.ListaTabellaBox->SetHighlighted(1);
+    f.ListaTabellaMouseUp(Qt::LeftButton);
+    f.CmdInserisce->click();
+    typeInto(f.EditUtensile, "1");
+    doubleClick(f.EditQuotaX);
+    EXPECT_EQ(f.EditQuotaX->text(), "40.000");
+    sim.setPositions(21234, 3500);
+    ASSERT_TRUE(stationtest::ProcessUntil([&] { return f.QuotaX->value() != 40 && f.QuotaY->value() == 3.5; }, 4000));
+    doubleClick(f.EditQuotaX);
+    doubleClick(f.EditQuotay);
+    EXPECT_EQ(f.EditQuotaX->text(), forms::FormatFixed(f.QuotaX->value(), 8, 3));
+    EXPECT_EQ(f.EditQuotaX->text(), "42.468");
+    EXPECT_EQ(f.EditQuotay->text(), "3.500");
+    f.CmdOk->click();
+    EXPECT_EQ(query(work.file(ToolListFile), "SELECT QuotaX, QuotaY FROM TabLista WHERE Utensile = '1'"),
+              (QStringList{"42.468/3.5"}));
+    f.CloseWithoutQuery();
+}
