@@ -1,5 +1,6 @@
 #include "GeCostiQv.h"
 
+#include "ArchiveEdits.h"
 #include "PrintRoutines.h"
 #include "Sottoprogrammi.h"
 #include "StoreArchive.h"
@@ -11,7 +12,6 @@
 #include "video/Frame.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -156,8 +156,8 @@ TFormMagazzino::TFormMagazzino(QWidget *parent) : QDialog(parent)
         EditUtensile->setText(upper);
         EditUtensile->setCursorPosition(cursor);
     });
-    for (QLineEdit *e : {EditUtensile, EditCosto, EditScorta, EditQuantita, EditFornitore, EditCommento})
-        e->installEventFilter(this);
+    WatchEditFocus(this, {EditUtensile, EditCosto, EditScorta, EditQuantita, EditFornitore, EditCommento},
+                   [this](QLineEdit *e) { EditUtensileEnter(e); }, [this](QLineEdit *e) { EditUtensileExit(e); });
     ImmagineCrea->onClick = [this] { ImmagineCreaClick(); };
     First->onClick = [this] { FirstClick(); };
     Prior->onClick = [this] { PriorClick(); };
@@ -425,18 +425,9 @@ void TFormMagazzino::EditScortaKeyPress(QChar &Key)
     if (!digit && Key != QChar(8)) Key = QChar();
 }
 
-void TFormMagazzino::EditUtensileEnter(QLineEdit *edit) { edit->setStyleSheet(QStringLiteral("background-color: lime;")); }
+void TFormMagazzino::EditUtensileEnter(QLineEdit *edit) { ShowEditFocus(edit, true); }
 
-void TFormMagazzino::EditUtensileExit(QLineEdit *edit) { edit->setStyleSheet(QString()); }
-
-bool TFormMagazzino::eventFilter(QObject *watched, QEvent *event)
-{
-    if (auto *e = qobject_cast<QLineEdit *>(watched)) {
-        if (event->type() == QEvent::FocusIn) EditUtensileEnter(e);
-        else if (event->type() == QEvent::FocusOut) EditUtensileExit(e);
-    }
-    return QDialog::eventFilter(watched, event);
-}
+void TFormMagazzino::EditUtensileExit(QLineEdit *edit) { ShowEditFocus(edit, false); }
 
 bool TFormMagazzino::FormCloseQuery()
 {
@@ -470,56 +461,22 @@ void TFormMagazzino::CmdStampaClick()
     // 2, 3
     if (!forms::dialogs().printerSetup()) return;
     if (!BeginRecordList()) return;
-    printing::Canvas &canvas = printing::printer();
-    if (all) {
-        // 4: five records a page, a separator line between them.
-        t->First();
-        int i = 0;
-        while (!t->Eof()) {
-            if (i == RecordsPerPage) {
-                canvas.newPage();
-                i = 0;
-            }
-            if (i >= 1 && i < RecordsPerPage) PrintFieldLine(QStringLiteral(" "), QStringLiteral(" "));
-            ShowStoreRecord();
-            ++i;
-            if (i == 1) PrintListHeader();
-            PrintStoreRecord();
-            t->Next();
-        }
-    } else {
-        // 5
+    // 4, 5: all records five a page, or the shown one; each is shown before it is printed.
+    PrintRecordList(printing::printer(), *t, v.MessageTexts[88], List, all, RecordsPerPage, [this] {
         ShowStoreRecord();
-        PrintListHeader();
         PrintStoreRecord();
-        canvas.newPage();
-    }
+    });
     // 6
     EndPrinting();
 }
 
-bool TFormMagazzino::BeginRecordList()
-{
-    printing::Canvas &canvas = printing::printer();
-    Hlinea = SetPrintFont(canvas);
-    return BeginPrintJob(canvas, Variabili.MessageTexts[88]);
-}
+bool TFormMagazzino::BeginRecordList() { return ::BeginRecordList(printing::printer(), Variabili.MessageTexts[88], List); }
 
-void TFormMagazzino::PrintListHeader()
-{
-    Hstampato = PrintPageHeader(printing::printer(), Variabili.MessageTexts[88], Hlinea);
-}
+void TFormMagazzino::PrintListHeader() { ::PrintListHeader(printing::printer(), Variabili.MessageTexts[88], List); }
 
 void TFormMagazzino::PrintFieldLine(const QString &label, const QString &value)
 {
-    printing::Canvas &canvas = printing::printer();
-    const QString caption = QLatin1Char(' ') + label + QStringLiteral(": ");
-    canvas.setBold(true);
-    canvas.textOut(0, Hstampato, caption);
-    const int x = canvas.textWidth(caption);
-    canvas.setBold(false);
-    canvas.textOut(x, Hstampato, value);
-    Hstampato += Hlinea;
+    ::PrintFieldLine(printing::printer(), List, label, value);
 }
 
 void TFormMagazzino::PrintStoreRecord()

@@ -1,6 +1,7 @@
 #pragma once
 // The tool store archive window: the record editor of TabCosti, on the main window's
 // TabellaCosti. Its record logic is StoreArchive's.
+#include "PrintRoutines.h"
 #include "StoreArchive.h"
 
 #include <QDialog>
@@ -64,7 +65,6 @@ protected:
     // Closing (CmdChiude, the title bar) goes through the close question.
     void reject() override;
     void keyPressEvent(QKeyEvent *e) override;   // Escape closes nothing
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     dataset::Table *table() const;
@@ -73,8 +73,7 @@ private:
     bool writeRecord(const std::function<StoreArchive::Outcome(StoreArchive &, const StoreRecordTexts &)> &write);
     void showPlaceholder();
     void emptyEdits();
-    int Hlinea = 0;      // line height, printer pixels
-    int Hstampato = 0;   // y of the next line
+    RecordListLines List;   // Hlinea and Hstampato of the printed list
 };
 
 extern TFormMagazzino *FormMagazzino;

@@ -1,5 +1,6 @@
 #include "GeMacchinaQv.h"
 
+#include "ArchiveEdits.h"
 #include "CncSetUp.h"
 #include "MachineArchive.h"
 #include "PrintRoutines.h"
@@ -113,6 +114,8 @@ void TFormMacchina::buildControls()
         forms::SetKeyPressHandler(e, [this](QChar &k) { EditOriXKeyPress(k); });
     // Installed after the key handlers, so this filter sees Enter first.
     for (QLineEdit *e : {EditMAcchina, EditCommento, EditOriX, EditOriY, EditOriZ}) e->installEventFilter(this);
+    WatchEditFocus(this, {EditMAcchina, EditCommento, EditOriX, EditOriY, EditOriZ},
+                   [this](QLineEdit *e) { EditMAcchinaEnter(e); }, [this](QLineEdit *e) { EditMAcchinaExit(e); });
 
     EditCnc = new QComboBox(this);
     EditCnc->setObjectName(QStringLiteral("EditCnc"));
@@ -186,6 +189,14 @@ dataset::Table &TFormMacchina::Table() const { return FormMain->TabellaMacchina;
 
 // ---- Showing ----
 
+void TFormMacchina::emptyEdits()
+{
+    setCncText(EditCnc, QString());
+    for (QLineEdit *e : {EditCommento, EditOriX, EditOriY}) e->clear();
+    LBLOkD->hide();
+    LbLOkL->hide();
+}
+
 void ShowMachineRecord(TFormMacchina &Form)
 {
     dataset::Table &t = Form.Table();
@@ -229,13 +240,7 @@ void TFormMacchina::FormShow()
     CmdD->setToolTip(v.HintTexts[55]);
     CmdL->setToolTip(v.HintTexts[56]);
 
-    setCncText(EditCnc, QString());
-    EditCommento->clear();
-    EditOriX->clear();
-    EditOriY->clear();
-    LBLOkD->hide();
-    LbLOkL->hide();
-
+    emptyEdits();
     EditMAcchina->setFocus();
     if (!EditMAcchina->text().isEmpty()) {
         MachineFormDirty = true;   // create mode
@@ -335,13 +340,7 @@ void TFormMacchina::InsertClick()
 {
     if (!storeRecord(true)) return;
     EditMAcchina->clear();
-    setCncText(EditCnc, QString());
-    EditCommento->clear();
-    EditOriX->clear();
-    EditOriY->clear();
-    // Nothing waits any more.
-    LBLOkD->hide();
-    LbLOkL->hide();
+    emptyEdits();   // nothing waits any more
     MachineFormDirty = false;
 }
 
@@ -400,9 +399,9 @@ void TFormMacchina::EditCncKeyPress(QChar &Key) { Key = QChar(); }
 
 void TFormMacchina::EditCncChange() { MachineFormDirty = true; }
 
-void TFormMacchina::EditMAcchinaEnter(QLineEdit *edit) { edit->setStyleSheet(QStringLiteral("background-color: lime;")); }
+void TFormMacchina::EditMAcchinaEnter(QLineEdit *edit) { ShowEditFocus(edit, true); }
 
-void TFormMacchina::EditMAcchinaExit(QLineEdit *edit) { edit->setStyleSheet(QString()); }
+void TFormMacchina::EditMAcchinaExit(QLineEdit *edit) { ShowEditFocus(edit, false); }
 
 bool TFormMacchina::eventFilter(QObject *watched, QEvent *event)
 {
@@ -418,16 +417,13 @@ bool TFormMacchina::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
-    if (auto *e = qobject_cast<QLineEdit *>(watched); e && e != EditCnc->lineEdit()) {
-        if (event->type() == QEvent::KeyPress) {
-            // The default button takes Enter before the edit's key handler sees it.
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                CmdD->click();
-                return true;
-            }
-        } else if (event->type() == QEvent::FocusIn) EditMAcchinaEnter(e);
-        else if (event->type() == QEvent::FocusOut) EditMAcchinaExit(e);
+    if (qobject_cast<QLineEdit *>(watched) && event->type() == QEvent::KeyPress) {
+        // The default button takes Enter before the edit's key handler sees it.
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            CmdD->click();
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -458,54 +454,20 @@ void TFormMacchina::CmdStampaClick()
                                               forms::MsgIcon::Question) == forms::MsgResult::Yes;
     if (!forms::dialogs().printerSetup()) return;
     if (!BeginRecordList()) return;
-    printing::Canvas &canvas = printing::printer();
-    dataset::Table &t = Table();
-    if (all) {
-        t.First();
-        int i = 0;
-        while (!t.Eof()) {
-            if (i == RecordsPerPage) {
-                canvas.newPage();
-                i = 0;
-            }
-            if (i >= 1) PrintFieldLine(QStringLiteral(" "), QStringLiteral(" "));
-            ShowMachineRecord(*this);
-            ++i;
-            if (i == 1) PrintListHeader();
-            PrintMachineRecord();
-            t.Next();
-        }
-    } else {
+    PrintRecordList(printing::printer(), Table(), v.MessageTexts[82], List, all, RecordsPerPage, [this] {
         ShowMachineRecord(*this);
-        PrintListHeader();
         PrintMachineRecord();
-        canvas.newPage();
-    }
+    });
     EndPrinting();
 }
 
-bool TFormMacchina::BeginRecordList()
-{
-    printing::Canvas &canvas = printing::printer();
-    Hlinea = SetPrintFont(canvas);
-    return BeginPrintJob(canvas, Variabili.MessageTexts[82]);
-}
+bool TFormMacchina::BeginRecordList() { return ::BeginRecordList(printing::printer(), Variabili.MessageTexts[82], List); }
 
-void TFormMacchina::PrintListHeader()
-{
-    Hstampato = PrintPageHeader(printing::printer(), Variabili.MessageTexts[82], Hlinea);
-}
+void TFormMacchina::PrintListHeader() { ::PrintListHeader(printing::printer(), Variabili.MessageTexts[82], List); }
 
 void TFormMacchina::PrintFieldLine(const QString &label, const QString &value)
 {
-    printing::Canvas &canvas = printing::printer();
-    const QString caption = QStringLiteral(" ") + label + QStringLiteral(": ");
-    canvas.setBold(true);
-    canvas.textOut(0, Hstampato, caption);
-    const int x = canvas.textWidth(caption);
-    canvas.setBold(false);
-    canvas.textOut(x, Hstampato, value);
-    Hstampato += Hlinea;
+    ::PrintFieldLine(printing::printer(), List, label, value);
 }
 
 void TFormMacchina::PrintMachineRecord()

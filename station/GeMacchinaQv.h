@@ -3,6 +3,8 @@
 // object and its current record. Browse, search, insert, change and delete by the machine
 // name, the machine's offsets measured on its reference master with the live axes, and the
 // printed record list.
+#include "PrintRoutines.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -74,6 +76,8 @@ protected:
 
 private:
     void buildControls();
+    // All but the name empty, no offset marked as waiting.
+    void emptyEdits();
     enum class Move { First, Prior, Next, Last };
     void navigate(Move move);
     // The edits' values for a write; false (reported) when an origin is no number.
@@ -86,8 +90,7 @@ private:
     // An origin edit's number (empty = 0); false (reported) when the text is no number.
     bool takeOrigin(QLineEdit *edit, double &value);
 
-    int Hlinea = 0;      // line height of the printed list, printer pixels
-    int Hstampato = 0;   // y of the next printed line
+    RecordListLines List;   // Hlinea and Hstampato of the printed list
 };
 
 // Ends the print job.

@@ -1,5 +1,6 @@
 #include "MachineArchive.h"
 
+#include "ArchiveEdits.h"
 #include "forms/NumberText.h"
 
 QString MachineOriginText(double value)
@@ -13,9 +14,7 @@ bool ReadMachineOrigin(const QString &text, double &value)
         value = 0;
         return true;
     }
-    const QChar locale = forms::LocaleDecimalSeparator();
-    return forms::TryParseTypedNumber(text, locale, value) ||
-           (locale != QLatin1Char('.') && forms::TryParseTypedNumber(text, QLatin1Char('.'), value));
+    return ReadDecimalText(text, forms::LocaleDecimalSeparator(), value);
 }
 
 bool WriteMachineRecord(dataset::Table &TabMacchine, const MachineRecordValues &values)

@@ -1,5 +1,6 @@
 #include "PrintRoutines.h"
 
+#include "dataset/Dataset.h"
 #include "forms/DialogService.h"
 
 #include <QLocale>
@@ -40,4 +41,50 @@ int PrintPageHeader(printing::Canvas &canvas, const QString &title, int hlinea, 
     canvas.lineTo(canvas.pageWidth(), hstampato);
     hstampato += hlinea + hlinea / 2;
     return hstampato;
+}
+
+bool BeginRecordList(printing::Canvas &canvas, const QString &title, RecordListLines &lines)
+{
+    lines.Hlinea = SetPrintFont(canvas);
+    return BeginPrintJob(canvas, title);
+}
+
+void PrintListHeader(printing::Canvas &canvas, const QString &title, RecordListLines &lines)
+{
+    lines.Hstampato = PrintPageHeader(canvas, title, lines.Hlinea);
+}
+
+void PrintFieldLine(printing::Canvas &canvas, RecordListLines &lines, const QString &label, const QString &value)
+{
+    const QString caption = QLatin1Char(' ') + label + QStringLiteral(": ");
+    canvas.setBold(true);
+    canvas.textOut(0, lines.Hstampato, caption);
+    const int x = canvas.textWidth(caption);
+    canvas.setBold(false);
+    canvas.textOut(x, lines.Hstampato, value);
+    lines.Hstampato += lines.Hlinea;
+}
+
+void PrintRecordList(printing::Canvas &canvas, dataset::Table &table, const QString &title, RecordListLines &lines,
+                     bool all, int perPage, const std::function<void()> &record)
+{
+    if (!all) {
+        PrintListHeader(canvas, title, lines);
+        record();
+        canvas.newPage();
+        return;
+    }
+    table.First();
+    int i = 0;
+    while (!table.Eof()) {
+        if (i == perPage) {
+            canvas.newPage();
+            i = 0;
+        }
+        if (i >= 1) PrintFieldLine(canvas, lines, QStringLiteral(" "), QStringLiteral(" "));
+        ++i;
+        if (i == 1) PrintListHeader(canvas, title, lines);
+        record();
+        table.Next();
+    }
 }

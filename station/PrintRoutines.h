@@ -6,6 +6,9 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
+
+namespace dataset { class Table; }
 
 inline constexpr const char *PrintFontName = "MS Sans Serif";
 inline constexpr int PrintFontSize = 10;
@@ -24,3 +27,27 @@ int PrintPageHeader(printing::Canvas &canvas, const QString &title, int hlinea, 
 
 // "  Pag: " + page + "    " + short date + "    ", the header's second line.
 QString PageLineText(int page, const QDate &today);
+
+// Where a printed record list stands, in printer pixels: the line pitch and the y of the
+// next line.
+struct RecordListLines {
+    int Hlinea = 0;
+    int Hstampato = 0;
+};
+
+// Print font and line pitch, then the job of that title; false when the printer would not
+// start (reported).
+bool BeginRecordList(printing::Canvas &canvas, const QString &title, RecordListLines &lines);
+
+// The page header; the next line below it.
+void PrintListHeader(printing::Canvas &canvas, const QString &title, RecordListLines &lines);
+
+// " " + label + ": " in bold at x = 0, the value in regular style after it; then the next line.
+void PrintFieldLine(printing::Canvas &canvas, RecordListLines &lines, const QString &label, const QString &value);
+
+// The record list of a window. all: every record of the table from the first, perPage to a
+// page, the page header above the first record of a page and a blank field line between two
+// records of one page; the table is left at its end. Else the current record under the page
+// header, then a new page. record shows the current record in its window and prints it.
+void PrintRecordList(printing::Canvas &canvas, dataset::Table &table, const QString &title, RecordListLines &lines,
+                     bool all, int perPage, const std::function<void()> &record);

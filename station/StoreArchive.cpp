@@ -1,5 +1,6 @@
 #include "StoreArchive.h"
 
+#include "ArchiveEdits.h"
 #include "StationSettings.h"
 #include "forms/NumberText.h"
 
@@ -48,9 +49,7 @@ bool StoreArchive::Convert(const StoreRecordTexts &texts, StoreNumbers &numbers,
     // The edits admit only the point while the record shows the locale's separator: both are read.
     const QString cost = orZero(texts.Costo);
     double c = 0;
-    const bool costOk = forms::TryParseTypedNumber(cost, separator_, c) ||
-                        (separator_ != QLatin1Char('.') && forms::TryParseTypedNumber(cost, QLatin1Char('.'), c));
-    if (!costOk || !std::isfinite(float(c))) {
+    if (!ReadDecimalText(cost, separator_, c) || !std::isfinite(float(c))) {
         error = StationSettings::NotANumberText(cost);
         return false;
     }
