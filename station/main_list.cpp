@@ -1,6 +1,5 @@
 // Databases and tool list of the main window.
 #include "Variabili.h"
-#include "forms/DialogService.h"
 #include "main.h"
 
 #include <QPainter>
@@ -73,17 +72,7 @@ void TFormMain::ListaTabellaMouseUp(Qt::MouseButton Button)
     // 1
     enableAll({CmdPrint, CmdInvioCnc, CMdMacchina, CmdDIretta, CmdHome}, false);
     // 2
-    if (!InserisceCambia->isHidden() && v.EditPanelDirty) {
-        if (forms::dialogs().message(v.MessageTexts[30], v.MessageTexts[4], forms::MsgButtons::YesNo,
-                                     forms::MsgIcon::Question) != forms::MsgResult::Yes) {
-            ListaTabella->viewport()->update();
-            return;
-        }
-        InserisceCambia->hide();
-        v.EditPanelDirty = false;
-    } else {
-        InserisceCambia->hide();
-    }
+    if (!AskDiscardEditPanel()) return;
     // 3, 4
     DecodeListSelection();
     if (!v.SelectedMachine.isEmpty() && !v.SelectedAssembly.isEmpty() && v.SelectedTool.isEmpty())
