@@ -143,4 +143,15 @@ inline bool WriteOfflineCameraStation(const WorkFolder &w)
     return all;
 }
 
+// A station on the simulated controller at COM1: scales 0.001, millimetres, 9600 baud, the
+// poll every 20 ms, numbered language files and the goniometer picture.
+inline void WriteSimulatedControllerStation(const WorkFolder &w)
+{
+    w.writeLines("TaraQv.TXT", {"0.001", "0.001", "I", "1", "1", "1", "1", "1", "1", "2", "0.01", "0.01", "Cam",
+                                "FALSE", "7", "0", "1", "FALSE", "FALSE", "", ""});
+    w.writeLines("Rtc.TXT", {"20"});
+    w.writeNumberedLanguageFiles();
+    w.copyData("goniometro1024_BN.bmp");
+}
+
 } // namespace stationtest

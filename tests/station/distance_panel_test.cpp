@@ -442,12 +442,7 @@ TEST(DistancePanelOnLine, ManualZeroMakesThePollShowTheTypedValues)
     forms::ScopedDialogs dialogs;
     peers::SimController sim{peers::SimController::Generation::Older};
     peers::PortTableFile table{{{1, sim.slavePath(), "Preset"}}};
-    // Scales 0.001, millimetres, COM1, 9600 baud; poll every 20 ms.
-    work.writeLines("TaraQv.TXT", {"0.001", "0.001", "I", "1", "1", "1", "1", "1", "1", "2", "0.01", "0.01", "Cam",
-                                   "FALSE", "7", "0", "1", "FALSE", "FALSE", "", ""});
-    work.writeLines("Rtc.TXT", {"20"});
-    work.writeNumberedLanguageFiles();
-    work.copyData("goniometro1024_BN.bmp");
+    stationtest::WriteSimulatedControllerStation(work);
     sim.setPositions(20000, 3000);
 
     TFormMain f;

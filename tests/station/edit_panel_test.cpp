@@ -753,12 +753,7 @@ TEST(EditPanelOnLine, GaugeDoubleClicksTakeTheLiveAxes)
     forms::ScopedDialogs dialogs;
     peers::SimController sim{peers::SimController::Generation::Older};
     peers::PortTableFile table{{{1, sim.slavePath(), "Preset"}}};
-    // Scales 0.001, millimetres, COM1, 9600 baud; poll every 20 ms.
-    work.writeLines("TaraQv.TXT", {"0.001", "0.001", "I", "1", "1", "1", "1", "1", "1", "2", "0.01", "0.01", "Cam",
-                                   "FALSE", "7", "0", "1", "FALSE", "FALSE", "", ""});
-    work.writeLines("Rtc.TXT", {"20"});
-    work.writeNumberedLanguageFiles();
-    work.copyData("goniometro1024_BN.bmp");
+    stationtest::WriteSimulatedControllerStation(work);
     ASSERT_TRUE(stationtest::ExecSql(work.file(ToolListFile),
                                      "INSERT INTO TabLista (Macchina, Assieme, Utensile) VALUES ('M2','A1','A1')"));
     ASSERT_TRUE(stationtest::ExecSql(work.file(MachinesFile),
