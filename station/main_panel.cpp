@@ -526,12 +526,14 @@ void TFormMain::CmdOkClick()
             }
             written = t.Post();
         }
-        while (written && t.Active() && t.Locate(FieldMacchina, parkedName)) {
+        // Parked rows go back also after a refused write, so none keeps the parking name.
+        bool restored = true;
+        while (restored && t.Active() && t.Locate(FieldMacchina, parkedName)) {
             t.Edit();
             t.FieldByName(FieldMacchina).SetAsString(selM);
-            written = t.Post();
+            restored = t.Post();
         }
-        if (!written) return;   // the provider's error was shown; the panel stays open
+        if (!written || !restored) return;   // the provider's error was shown; the panel stays open
         if (parked) notice(v.MessageTexts[37]);
         InserisceCambia->hide();
         v.EditPanelDirty = false;

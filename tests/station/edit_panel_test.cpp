@@ -782,3 +782,63 @@ TEST(EditPanelOnLine, GaugeDoubleClicksTakeTheLiveAxes)
               (QStringList{"42.468/3.5"}));
     f.CloseWithoutQuery();
 }
+
+namespace {
+
+TEST_F(EditPanel, MachineRenameThatTheFileRefusesHalfWayLeavesNoParkedRow)
+{
+    TFormMain &f = *form;
+    // The second row moved to M2 is refused.
+    ASSERT_TRUE(stationtest::ExecSql(work.file(ToolListFile),
+                                     "CREATE TRIGGER refuse BEFORE UPDATE ON TabLista"
+                                     " WHEN NEW.Macchina = 'M2' AND NEW.Utensile = 'T2' BEGIN"
+                                     " SELECT RAISE(ABORT, 'refused by the file'); END;"));
+    select("", "", 0);
+    f.CmdModifica->click();
+    f.EditMacchina->setText("M2");
+    Variabili.EditPanelDirty = true;
+    dialogs.script.answer(forms::MsgResult::Yes);
+    f.CmdOk->click();
+    EXPECT_TRUE(dialogs.script.texts().join('|').contains("refused by the file"));
+    EXPECT_FALSE(f.InserisceCambia->isHidden());
+    EXPECT_EQ(row("COUNT(*)", "Macchina LIKE '%?%'"), "0");
+    EXPECT_EQ(query(work.file(ToolListFile), "SELECT COUNT(*) FROM TabLista"), (QStringList{"8"}));
+}
+
+TEST_F(EditPanel, KeyFiltersAndFocusColours)
+{
+    TFormMain &f = *form;
+    select("M1", "", 1);
+    f.CmdInserisce->click();
+    struct Case {
+        QLineEdit *edit;
+        const char *typed, *shown;
+    } cases[] = {{f.EditQuotaX, "a-1.5e", "-1.5"}, {f.EditQuotay, "2,5", "25"}, {f.EditQuantita, "-3.", "3"},
+                 {f.EditModello, "m 1", "M 1"}, {f.EditAttacco, "hsk 63", "hsk 63"},
+                 {f.EditCommento, "Fresa", "Fresa"}};
+    for (const Case &c : cases) {
+        if (c.edit == f.EditAttacco) {
+            // A new assembly: the holder is typed there.
+            Variabili.EditPanelDirty = false;
+            select("", "", 0);
+            f.CmdInserisce->click();
+        }
+        c.edit->clear();
+        Variabili.EditPanelDirty = false;
+        typeInto(c.edit, c.typed);
+        EXPECT_EQ(c.edit->text(), c.shown) << c.typed;
+        EXPECT_TRUE(Variabili.EditPanelDirty) << c.typed;
+    }
+    // Only the tool layout filters the name.
+    typeInto(f.EditUtensile, "fr-1");
+    EXPECT_EQ(f.EditUtensile->text(), "FR-1");
+    for (QLineEdit *e : {f.EditMacchina, f.EditAttacco, f.EditQuantita, f.EditCommento}) {
+        QFocusEvent in(QEvent::FocusIn), out(QEvent::FocusOut);
+        QCoreApplication::sendEvent(e, &in);
+        EXPECT_TRUE(e->styleSheet().contains("lime")) << e->objectName().toStdString();
+        QCoreApplication::sendEvent(e, &out);
+        EXPECT_TRUE(e->styleSheet().isEmpty()) << e->objectName().toStdString();
+    }
+}
+
+} // namespace
