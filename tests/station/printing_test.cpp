@@ -457,7 +457,10 @@ TEST(MainWindowPrint, ButtonAsksThePositionAndPrintsTheLabel)
     TFormEti eti(&main);
     ASSERT_TRUE(bool(main.CmdPrint->onClick));
     EXPECT_EQ(Variabili.LabelColumn, -1);
-    main.ReadLabelEdits = [](QString &t, QString &d, QString &l) { t = "3"; d = "1.000"; l = "2.000"; };
+    // The edit panel's tool, D and L.
+    main.EditUtensile->setText("3");
+    main.EditQuotaX->setText("1.000");
+    main.EditQuotay->setText("2.000");
     Variabili.SelectedMachine = "M1";
     dialogs.script.answerPrinter(true);
     bool modal = false;
