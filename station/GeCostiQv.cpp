@@ -1,6 +1,7 @@
 #include "GeCostiQv.h"
 
 #include "ArchiveEdits.h"
+#include "PictureFiles.h"
 #include "PrintRoutines.h"
 #include "Sottoprogrammi.h"
 #include "StoreArchive.h"
@@ -9,13 +10,11 @@
 #include "forms/DialogService.h"
 #include "forms/NumberText.h"
 #include "main.h"
-#include "video/Frame.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
 
@@ -53,32 +52,6 @@ forms::SpeedButton *toolButton(QWidget *parent, const char *name, const QString 
     b->setText(text);
     b->setGeometry(x, 8, 44, 30);
     return b;
-}
-
-// The placeholder stored with the window.
-QPixmap placeholderPicture()
-{
-    QPixmap p(320, 230);
-    p.fill(QColor(236, 236, 236));
-    QPainter g(&p);
-    g.setPen(QColor(150, 150, 150));
-    g.drawRect(p.rect().adjusted(0, 0, -1, -1));
-    g.drawLine(0, 0, p.width() - 1, p.height() - 1);
-    g.drawLine(0, p.height() - 1, p.width() - 1, 0);
-    return p;
-}
-
-// A picture file; a missing or unreadable one gives false and the reason.
-bool loadPicture(const QString &file, QPixmap &picture, QString *error = nullptr)
-{
-    if (file.isEmpty()) {
-        if (error) *error = QStringLiteral("No picture file");
-        return false;
-    }
-    const video::MutableFramePtr frame = video::loadPictureFile(file, error);
-    if (!frame) return false;
-    picture = QPixmap::fromImage(frame->toImage());
-    return !picture.isNull();
 }
 
 bool isTypedCharacter(QChar key) { return !key.isNull() && key != QChar(8); }
@@ -126,7 +99,7 @@ TFormMagazzino::TFormMagazzino(QWidget *parent) : QDialog(parent)
     ImmagineSup = new TImage(this);
     ImmagineSup->setObjectName(QStringLiteral("ImmagineSup"));
     ImmagineSup->setGeometry(385, 55, 320, 230);
-    ImmagineSup->setPicture(placeholderPicture());
+    ImmagineSup->setPicture(PlaceholderPicture(320, 230));
     ImmagineSup->hide();
     LblImmagine = new forms::Panel(this);
     LblImmagine->setObjectName(QStringLiteral("LblImmagine"));
@@ -221,7 +194,7 @@ void TFormMagazzino::ShowStoreRecord()
     LblImmagine->setCaption(v.MessageTexts[9] + QLatin1Char(' ') + v.EditPictureFile);
     // 4: no message when the picture does not load.
     QPixmap picture;
-    if (loadPicture(v.EditPictureFile, picture)) ImmagineCrea->setPicture(picture);
+    if (LoadRecordPicture(v.EditPictureFile, picture)) ImmagineCrea->setPicture(picture);
     else showPlaceholder();
     // 5
     ID->setCaption(QString::number(r.id));
@@ -391,7 +364,7 @@ void TFormMagazzino::ImmagineCreaClick()
     v.EditPictureFile = chosen.fileName;
     QPixmap picture;
     QString error;
-    if (!loadPicture(chosen.fileName, picture, &error)) {
+    if (!LoadRecordPicture(chosen.fileName, picture, &error)) {
         forms::dialogs().message(error, v.ProgramTitle, forms::MsgButtons::Ok, forms::MsgIcon::Error);
         return;
     }

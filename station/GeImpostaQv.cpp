@@ -62,7 +62,7 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text, int 
     return b;
 }
 
-QString notAnInteger(const QString &text) { return QStringLiteral("'%1' is not a valid integer value").arg(text); }
+QString notAnInteger(const QString &text) { return forms::NotAnIntegerText(text); }
 
 void notice(const QString &text)
 {

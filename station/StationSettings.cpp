@@ -46,7 +46,7 @@ SettingsFields FieldsFromVariabili()
 
 QString NotANumberText(const QString &text)
 {
-    return QStringLiteral("'%1' is not a valid floating point value").arg(text);
+    return forms::NotAFloatText(text);
 }
 
 std::optional<FieldError> CheckNumbers(const SettingsFields &f)

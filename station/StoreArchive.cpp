@@ -56,7 +56,7 @@ bool StoreArchive::Convert(const StoreRecordTexts &texts, StoreNumbers &numbers,
     int scorta = 0, quantita = 0;
     for (const auto &[text, out] : {std::pair{orZero(texts.Scorta), &scorta}, std::pair{orZero(texts.Quantita), &quantita}}) {
         if (!forms::TryStrictInteger(text, *out)) {
-            error = QStringLiteral("'%1' is not a valid integer value").arg(text);
+            error = forms::NotAnIntegerText(text);
             return false;
         }
     }

@@ -85,7 +85,7 @@ void TFormPTele::FormShow()
     if (camera) camera->setBrightness(Luce->value());
     int gamma = 0;
     if (!forms::TryStrictInteger(v.ExposureText, gamma)) {
-        forms::dialogs().message(QStringLiteral("'%1' is not a valid integer value").arg(v.ExposureText),
+        forms::dialogs().message(forms::NotAnIntegerText(v.ExposureText),
                                  v.ProgramTitle, forms::MsgButtons::Ok, forms::MsgIcon::Error);
         return;
     }

@@ -94,7 +94,7 @@ bool ToolPrinting::PrintAssemblyList(dataset::Table &tools)
     // document is closed, and the conversion error is shown.
     EndPrinting();
     if (!complete)
-        forms::dialogs().message(QStringLiteral("'%1' is not a valid integer value").arg(badNumber),
+        forms::dialogs().message(forms::NotAnIntegerText(badNumber),
                                  Variabili.ProgramTitle, forms::MsgButtons::Ok, forms::MsgIcon::Error);
     return complete;
 }

@@ -31,7 +31,7 @@ enum ModeImage { ImageEccentricoUp = 18, ImageTangenzaUp = 30, ImageTangenzaDown
 // The platform's error box for a text that is no number.
 void reportNotANumber(const QString &text)
 {
-    forms::dialogs().message(QStringLiteral("'%1' is not a valid floating point value").arg(text), Variabili.ProgramTitle,
+    forms::dialogs().message(forms::NotAFloatText(text), Variabili.ProgramTitle,
                              forms::MsgButtons::Ok, forms::MsgIcon::Error);
 }
 

@@ -82,12 +82,12 @@ bool readPanelNumbers(QLineEdit *d, QLineEdit *l, QLineEdit *quantity, PanelNumb
     const QChar sep = forms::LocaleDecimalSeparator();
     for (auto [edit, value] : {std::pair{d, &out.d}, std::pair{l, &out.l}}) {
         if (!forms::TryParseTypedNumber(edit->text(), sep, *value)) {
-            errorBox(QStringLiteral("'%1' is not a valid floating point value").arg(edit->text()));
+            errorBox(forms::NotAFloatText(edit->text()));
             return false;
         }
     }
     if (!forms::TryStrictInteger(quantity->text(), out.quantity)) {
-        errorBox(QStringLiteral("'%1' is not a valid integer value").arg(quantity->text()));
+        errorBox(forms::NotAnIntegerText(quantity->text()));
         return false;
     }
     return true;
@@ -711,7 +711,7 @@ void TFormMain::CmdScaricaMagaClick()
         return;
     int quantity = 0;
     if (!forms::TryStrictInteger(EditQuantita->text(), quantity)) {
-        errorBox(QStringLiteral("'%1' is not a valid integer value").arg(EditQuantita->text()));
+        errorBox(forms::NotAnIntegerText(EditQuantita->text()));
         return;
     }
     const qint64 left = store.FieldByName(QStringLiteral("Quantita_attuale")).AsInteger() - quantity;

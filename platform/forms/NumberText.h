@@ -37,4 +37,14 @@ int ParseInteger(const QString &text);
 // An integer read directly: the whole text (blanks around allowed) must be a decimal integer.
 bool TryStrictInteger(const QString &text, int &out);
 
+// The error texts of a failed conversion, as the conversion error box shows them.
+inline QString NotAFloatText(const QString &text)
+{
+    return QStringLiteral("'%1' is not a valid floating point value").arg(text);
+}
+inline QString NotAnIntegerText(const QString &text)
+{
+    return QStringLiteral("'%1' is not a valid integer value").arg(text);
+}
+
 } // namespace forms
