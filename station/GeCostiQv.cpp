@@ -356,20 +356,10 @@ void TFormMagazzino::DeleteClick()
 void TFormMagazzino::ImmagineCreaClick()
 {
     TVariabili &v = Variabili;
-    v.EditPictureFile.clear();
-    forms::FileDialogRequest req;
-    req.filter = PictureFilter;
-    const forms::FileDialogResult chosen = forms::dialogs().openFile(req);
-    if (!chosen.accepted()) return;
-    v.EditPictureFile = chosen.fileName;
     QPixmap picture;
-    QString error;
-    if (!LoadRecordPicture(chosen.fileName, picture, &error)) {
-        forms::dialogs().message(error, v.ProgramTitle, forms::MsgButtons::Ok, forms::MsgIcon::Error);
-        return;
-    }
+    if (!ChooseRecordPicture(PictureFilter, picture)) return;
     ImmagineCrea->setPicture(picture);
-    LblImmagine->setCaption(v.MessageTexts[9] + QLatin1Char(' ') + chosen.fileName);
+    LblImmagine->setCaption(v.MessageTexts[9] + QLatin1Char(' ') + v.EditPictureFile);
     StoreFormDirty = true;
 }
 

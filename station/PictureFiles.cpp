@@ -1,5 +1,7 @@
 #include "PictureFiles.h"
 
+#include "Variabili.h"
+#include "forms/DialogService.h"
 #include "video/Frame.h"
 
 #include <QColor>
@@ -27,4 +29,21 @@ bool LoadRecordPicture(const QString &file, QPixmap &picture, QString *error)
     if (!frame) return false;
     picture = QPixmap::fromImage(frame->toImage());
     return !picture.isNull();
+}
+
+bool ChooseRecordPicture(const QString &filter, QPixmap &picture)
+{
+    TVariabili &v = Variabili;
+    v.EditPictureFile.clear();
+    forms::FileDialogRequest req;
+    req.filter = filter;
+    const forms::FileDialogResult chosen = forms::dialogs().openFile(req);
+    if (!chosen.accepted()) return false;
+    v.EditPictureFile = chosen.fileName;
+    QString error;
+    if (!LoadRecordPicture(chosen.fileName, picture, &error)) {
+        forms::dialogs().message(error, v.ProgramTitle, forms::MsgButtons::Ok, forms::MsgIcon::Error);
+        return false;
+    }
+    return true;
 }

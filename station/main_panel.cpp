@@ -727,20 +727,10 @@ void TFormMain::CmdScaricaMagaClick()
 void TFormMain::ImmagineCreaClick()
 {
     TVariabili &v = Variabili;
-    v.EditPictureFile.clear();
-    forms::FileDialogRequest req;
-    req.filter = BitmapFilter;
-    const forms::FileDialogResult chosen = forms::dialogs().openFile(req);
-    if (!chosen.accepted()) return;
-    v.EditPictureFile = chosen.fileName;
     QPixmap picture;
-    QString error;
-    if (!LoadRecordPicture(chosen.fileName, picture, &error)) {
-        errorBox(error);
-        return;
-    }
+    if (!ChooseRecordPicture(BitmapFilter, picture)) return;
     ImmagineCrea->setPicture(picture);
-    LblImmagine->setCaption(v.MessageTexts[9] + QLatin1Char(' ') + chosen.fileName);
+    LblImmagine->setCaption(v.MessageTexts[9] + QLatin1Char(' ') + v.EditPictureFile);
     v.EditPanelDirty = true;
 }
 
