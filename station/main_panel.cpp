@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
+#include <functional>
 
 namespace {
 
@@ -268,6 +269,19 @@ bool machineInArchive(dataset::Table &machines, const QString &name)
     return machines.Active() && machines.Locate(FieldMacchina, name);
 }
 
+// A change of many rows of `t` as one transaction: all of them reach the file or none. A
+// refused write (already reported) rolls back and the table reads the file again.
+bool allOrNone(dataset::Table &t, const std::function<bool()> &change)
+{
+    dataset::Connection *c = t.GetConnection();
+    if (!t.Active() || !c) return change();
+    if (!c->Begin()) return false;
+    if (change() && c->Commit()) return true;
+    c->Rollback();
+    t.Refresh();
+    return false;
+}
+
 void clearSelection()
 {
     Variabili.SelectedMachine.clear();
@@ -511,29 +525,30 @@ void TFormMain::CmdOkClick()
             return selA.isEmpty() ? t.Locate(FieldMacchina, selM)
                                   : t.Locate(QStringLiteral("Macchina;Assieme"), QVariantList{selM, selA});
         };
-        bool written = true;
-        while (written && t.Active() && locateOld()) {
-            const QString a = t.FieldByName(FieldAssieme).AsString();
-            const QString u = t.FieldByName(FieldUtensile).AsString();
-            if (t.Locate(QStringLiteral("Utensile;Macchina;Assieme"), QVariantList{u, editM, a})) {
-                t.Edit();
-                t.FieldByName(FieldMacchina).SetAsString(parkedName);
-                parked = true;
-            } else {
-                t.Locate(QStringLiteral("Macchina;Assieme;Utensile"), QVariantList{selM, a, u});
-                t.Edit();
-                t.FieldByName(FieldMacchina).SetAsString(editM);
+        const bool written = allOrNone(t, [&] {
+            while (t.Active() && locateOld()) {
+                const QString a = t.FieldByName(FieldAssieme).AsString();
+                const QString u = t.FieldByName(FieldUtensile).AsString();
+                if (t.Locate(QStringLiteral("Utensile;Macchina;Assieme"), QVariantList{u, editM, a})) {
+                    t.Edit();
+                    t.FieldByName(FieldMacchina).SetAsString(parkedName);
+                    parked = true;
+                } else {
+                    t.Locate(QStringLiteral("Macchina;Assieme;Utensile"), QVariantList{selM, a, u});
+                    t.Edit();
+                    t.FieldByName(FieldMacchina).SetAsString(editM);
+                }
+                if (!t.Post()) return false;
             }
-            written = t.Post();
-        }
-        // Parked rows go back also after a refused write, so none keeps the parking name.
-        bool restored = true;
-        while (restored && t.Active() && t.Locate(FieldMacchina, parkedName)) {
-            t.Edit();
-            t.FieldByName(FieldMacchina).SetAsString(selM);
-            restored = t.Post();
-        }
-        if (!written || !restored) return;   // the provider's error was shown; the panel stays open
+            // The parked rows go back under the old name.
+            while (t.Active() && t.Locate(FieldMacchina, parkedName)) {
+                t.Edit();
+                t.FieldByName(FieldMacchina).SetAsString(selM);
+                if (!t.Post()) return false;
+            }
+            return true;
+        });
+        if (!written) return;   // the provider's error was shown; the panel stays open
         if (parked) notice(v.MessageTexts[37]);
         InserisceCambia->hide();
         v.EditPanelDirty = false;
@@ -547,12 +562,16 @@ void TFormMain::CmdOkClick()
             return;
         }
         if (!numbersValid()) return;
-        while (t.Active() && t.Locate(QStringLiteral("Macchina;Assieme"), QVariantList{selM, selA})) {
-            t.Edit();
-            if (t.FieldByName(FieldUtensile).AsString() == selA && !CopyEditPanelToRecord()) return;
-            t.FieldByName(FieldAssieme).SetAsString(editU);
-            if (!t.Post()) return;
-        }
+        const bool written = allOrNone(t, [&] {
+            while (t.Active() && t.Locate(QStringLiteral("Macchina;Assieme"), QVariantList{selM, selA})) {
+                t.Edit();
+                if (t.FieldByName(FieldUtensile).AsString() == selA && !CopyEditPanelToRecord()) return false;
+                t.FieldByName(FieldAssieme).SetAsString(editU);
+                if (!t.Post()) return false;
+            }
+            return true;
+        });
+        if (!written) return;
         v.EditPanelDirty = false;
         CloseEditPanel();
         return;
@@ -661,8 +680,14 @@ void TFormMain::CmdCancellaClick()
                   v.SelectedTool};
     }
     if (!ask(v.MessageTexts[std::size_t(question)], v.MessageTexts[4])) return;
-    while (t.Active() && t.Locate(fields, values))
-        if (!t.Delete()) break;
+    const auto deleteRows = [&] {
+        while (t.Active() && t.Locate(fields, values))
+            if (!t.Delete()) return false;
+        return true;
+    };
+    // A machine or an assembly goes whole or not at all.
+    if (question == 36) deleteRows();
+    else allOrNone(t, deleteRows);
     InserisceCambia->hide();
     v.EditPanelDirty = false;
     clearSelection();

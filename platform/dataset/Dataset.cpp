@@ -203,6 +203,28 @@ void Connection::Close()
     db_ = nullptr;
 }
 
+bool Connection::execute(const char *sql)
+{
+    if (!db_) lastError_ = QStringLiteral("The connection to \"%1\" is not open").arg(FileName());
+    else if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    else lastError_ = errorText(db_);
+    ShowErrorBox(lastError_);
+    return false;
+}
+
+bool Connection::InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+
+bool Connection::Begin() { return execute("BEGIN"); }
+
+bool Connection::Commit() { return execute("COMMIT"); }
+
+bool Connection::Rollback()
+{
+    // A full disk or a trigger's RAISE(ROLLBACK) may have ended the transaction already.
+    if (db_ && !InTransaction()) return true;
+    return execute("ROLLBACK");
+}
+
 // ---- Field ----
 
 const Value &Field::value() const
@@ -443,6 +465,21 @@ void Table::Close()
     modified_ = false;
     cursor_ = -1;
     bof_ = eof_ = true;
+}
+
+bool Table::Refresh()
+{
+    const bool hadCurrent = state_ != State::Inactive && cursor_ >= 0;
+    const qint64 current = hadCurrent ? rows_[std::size_t(cursor_)].rowid : 0;
+    if (!Open() || !hadCurrent) return Active();
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        if (rows_[r].rowid == current) {
+            cursor_ = int(r);
+            bof_ = eof_ = false;
+            break;
+        }
+    }
+    return true;
 }
 
 bool Table::parseSort(const QString &order, std::vector<SortKey> &keys)

@@ -38,7 +38,15 @@ public:
     QString LastError() const { return lastError_; }
     sqlite3 *Handle() const { return db_; }
 
+    // One transaction: the writes between Begin and Commit reach the file all together, and
+    // Rollback undoes them (also when the file already undid them itself). A failure is reported.
+    bool Begin();
+    bool Commit();
+    bool Rollback();
+    bool InTransaction() const;
+
 private:
+    bool execute(const char *sql);
     QString connectionString_;
     sqlite3 *db_ = nullptr;
     QString lastError_;
@@ -105,6 +113,9 @@ public:
     bool Open();
     // Drops the rows; a change not posted is lost.
     void Close();
+    // Reads the rows again, so that they match the file after a rollback; a change not posted is
+    // lost. The same record stays current while it exists, otherwise the first one.
+    bool Refresh();
     bool Active() const { return state_ != State::Inactive; }
     State GetState() const { return state_; }
 

@@ -785,24 +785,52 @@ TEST(EditPanelOnLine, GaugeDoubleClicksTakeTheLiveAxes)
 
 namespace {
 
-TEST_F(EditPanel, MachineRenameThatTheFileRefusesHalfWayLeavesNoParkedRow)
+TEST_F(EditPanel, MachineRenameOrAssemblyDeleteThatTheFileRefusesHalfWayChangesNoRow)
 {
     TFormMain &f = *form;
-    // The second row moved to M2 is refused.
+    // The last row moved to M2 is refused, after rows were parked and one moved.
     ASSERT_TRUE(stationtest::ExecSql(work.file(ToolListFile),
                                      "CREATE TRIGGER refuse BEFORE UPDATE ON TabLista"
-                                     " WHEN NEW.Macchina = 'M2' AND NEW.Utensile = 'T2' BEGIN"
-                                     " SELECT RAISE(ABORT, 'refused by the file'); END;"));
+                                     " WHEN NEW.Macchina = 'M2' AND NEW.Utensile = 'S1' BEGIN"
+                                     " SELECT RAISE(ABORT, 'refused by the file'); END;"
+                                     "CREATE TRIGGER refuseDelete BEFORE DELETE ON TabLista"
+                                     " WHEN OLD.Macchina = 'M2' AND OLD.Utensile = 'T1' BEGIN"
+                                     " SELECT RAISE(ABORT, 'delete refused by the file'); END;"));
+    const QString allFields = "Macchina, Assieme, Utensile, Attacco, Commento, QuotaX, QuotaY, Modello, Quantita, FileImmagine";
+    const QStringList before = query(work.file(ToolListFile), "SELECT " + allFields + " FROM TabLista");
     select("", "", 0);
     f.CmdModifica->click();
     f.EditMacchina->setText("M2");
     Variabili.EditPanelDirty = true;
     dialogs.script.answer(forms::MsgResult::Yes);
     f.CmdOk->click();
-    EXPECT_TRUE(dialogs.script.texts().join('|').contains("refused by the file"));
+    ASSERT_EQ(dialogs.script.asked.size(), 2u);
+    EXPECT_EQ(dialogs.script.asked[0].text, "M33");
+    EXPECT_TRUE(dialogs.script.asked[1].text.contains("refused by the file"));
+    EXPECT_EQ(dialogs.script.asked[1].icon, forms::MsgIcon::Error);
     EXPECT_FALSE(f.InserisceCambia->isHidden());
-    EXPECT_EQ(row("COUNT(*)", "Macchina LIKE '%?%'"), "0");
-    EXPECT_EQ(query(work.file(ToolListFile), "SELECT COUNT(*) FROM TabLista"), (QStringList{"8"}));
+    EXPECT_TRUE(Variabili.EditPanelDirty);
+    EXPECT_EQ(query(work.file(ToolListFile), "SELECT " + allFields + " FROM TabLista"), before);
+    // The table reads as the file holds it.
+    dataset::Table &t = f.TabellaUtensili;
+    EXPECT_EQ(t.RecordCount(), StartRows.size());
+    EXPECT_TRUE(t.Locate("Macchina;Utensile", QVariantList{"M1", "T2"}));
+    EXPECT_FALSE(t.Locate("Macchina", QString("£?M1")));
+
+    // The assembly A1 of M2: its record goes first, then T1 is refused.
+    Variabili.EditPanelDirty = false;
+    f.CmdAnnullaClick();
+    select("M2", "", 2);
+    dialogs.script.asked.clear();
+    dialogs.script.answer(forms::MsgResult::Yes);
+    f.CmdCancella->click();
+    ASSERT_EQ(dialogs.script.asked.size(), 2u);
+    EXPECT_EQ(dialogs.script.asked[0].text, "M35");
+    EXPECT_TRUE(dialogs.script.asked[1].text.contains("delete refused by the file"));
+    EXPECT_EQ(query(work.file(ToolListFile), "SELECT " + allFields + " FROM TabLista"), before);
+    EXPECT_TRUE(t.Locate("Macchina;Assieme;Utensile", QVariantList{"M2", "A1", "A1"}));
+    EXPECT_EQ(t.RecordCount(), StartRows.size());
+    EXPECT_FALSE(f.TabellaUtensili.GetConnection()->InTransaction());
 }
 
 TEST_F(EditPanel, KeyFiltersAndFocusColours)

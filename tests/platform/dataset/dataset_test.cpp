@@ -431,3 +431,83 @@ TEST_F(DatasetTest, MissingCorruptOrTablelessFilesFailWithoutWriting)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DatasetTest, CommitKeepsEveryWriteAndRollbackUndoesThemAll)
+{
+    addTool("M1", "A1", "T1");
+    addTool("M1", "A1", "T2");
+    addTool("M2", "B", "B");
+    Table &t = open();
+    EXPECT_FALSE(connection.InTransaction());
+    ASSERT_TRUE(connection.Begin());
+    EXPECT_TRUE(connection.InTransaction());
+    ASSERT_TRUE(t.Locate("Utensile", "T1"));
+    t.Edit();
+    t.FieldByName("Commento").SetAsString("kept");
+    ASSERT_TRUE(t.Post());
+    ASSERT_TRUE(connection.Commit());
+    EXPECT_FALSE(connection.InTransaction());
+    EXPECT_EQ(query("SELECT Commento FROM TabLista WHERE Utensile = 'T1'"), QStringList{"kept"});
+
+    // Rows renamed, one added and one deleted, then rolled back; T2 was current.
+    ASSERT_TRUE(connection.Begin());
+    while (t.Locate("Macchina", "M1")) {
+        t.Edit();
+        t.FieldByName("Macchina").SetAsString("M7");
+        ASSERT_TRUE(t.Post());
+    }
+    t.Append();
+    t.FieldByName("Macchina").SetAsString("M0");
+    ASSERT_TRUE(t.Post());
+    ASSERT_TRUE(t.Locate("Macchina", "M2"));
+    ASSERT_TRUE(t.Delete());
+    ASSERT_TRUE(t.Locate("Utensile", "T2"));
+    ASSERT_TRUE(connection.Rollback());
+    EXPECT_FALSE(connection.InTransaction());
+    EXPECT_EQ(query("SELECT Macchina || Utensile FROM TabLista ORDER BY ID"), (QStringList{"M1T1", "M1T2", "M2B"}));
+    EXPECT_EQ(walk(), (QStringList{"M0//", "M7/A1/T1", "M7/A1/T2"})) << "the cache still holds the undone rows";
+
+    ASSERT_TRUE(t.Locate("Utensile", "T2"));
+    ASSERT_TRUE(t.Refresh());
+    EXPECT_EQ(key(), "M1/A1/T2") << "the record stays current, as the file holds it";
+    EXPECT_EQ(walk(), (QStringList{"M1/A1/T1", "M1/A1/T2", "M2/B/B"}));
+    EXPECT_TRUE(dialogs.script.asked.empty());
+}
+
+TEST_F(DatasetTest, RefreshWithoutTheCurrentRecordAndTransactionsTheFileEnded)
+{
+    addTool("M1", "A1", "T1");
+    addTool("M2", "B", "B");
+    Table &t = open();
+    ASSERT_TRUE(connection.Begin());
+    t.Append();
+    t.FieldByName("Macchina").SetAsString("M0");
+    ASSERT_TRUE(t.Post());
+    EXPECT_EQ(key(), "M0//");
+    ASSERT_TRUE(connection.Rollback());
+    ASSERT_TRUE(t.Refresh());
+    EXPECT_EQ(t.RecNo(), 1) << "the added record is gone: the first one is current";
+    EXPECT_EQ(key(), "M1/A1/T1");
+
+    // A trigger that ends the transaction itself: the rollback still succeeds.
+    exec("CREATE TRIGGER Undo BEFORE DELETE ON TabLista BEGIN SELECT RAISE(ROLLBACK, 'delete undone'); END;");
+    ASSERT_TRUE(t.Refresh());
+    ASSERT_TRUE(connection.Begin());
+    EXPECT_FALSE(t.Delete());
+    EXPECT_FALSE(connection.InTransaction());
+    EXPECT_TRUE(connection.Rollback());
+    ASSERT_EQ(dialogs.script.asked.size(), 1u);
+    EXPECT_TRUE(dialogs.script.asked[0].text.contains("delete undone"));
+
+    // A second Begin and a Commit without a transaction are reported.
+    ASSERT_TRUE(connection.Begin());
+    EXPECT_FALSE(connection.Begin());
+    EXPECT_TRUE(connection.Rollback());
+    EXPECT_FALSE(connection.Commit());
+    EXPECT_EQ(dialogs.script.asked.size(), 3u);
+    EXPECT_EQ(query("SELECT count(*) FROM TabLista"), QStringList{"2"});
+}
+
+} // namespace
