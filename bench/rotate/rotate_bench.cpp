@@ -11,6 +11,7 @@
 #include "com/ComPtr.h"
 #include "com/Server.h"
 #include "dshow/TestHost.h"
+#include "../FilterBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
@@ -212,26 +213,12 @@ bool CheckOutputs()
     return ok;
 }
 
-// The median of the runs made (a filter on the command line may leave some out).
-double Median(std::vector<double> v)
-{
-    v.erase(std::remove(v.begin(), v.end(), 0.0), v.end());
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // A registry of this run only.
-    const auto dir = std::filesystem::temp_directory_path() / ("bench_rotate_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    ::setenv("STATION_REGISTRY", (dir / "registry.txt").c_str(), 1);
-    if (RegisterServer(ROTATE_LIBRARY) != S_OK) {
-        std::fprintf(stderr, "cannot register %s\n", ROTATE_LIBRARY);
-        return 1;
-    }
+    filterbench::OwnRegistry registry("bench_rotate", ROTATE_LIBRARY);
+    if (!registry.registered()) return 1;
     cv::setNumThreads(1);
     const bool same = CheckOutputs();
 
@@ -248,8 +235,8 @@ int main(int argc, char **argv)
     constexpr double Spread = 0.02;
     bool slower = false;
     for (int mode = 0; mode < 4; ++mode) {
-        const double mine = Median(g_fps["rotate" + std::to_string(mode)]);
-        const double theirs = Median(g_fps["opencv" + std::to_string(mode)]);
+        const double mine = filterbench::Median(g_fps["rotate" + std::to_string(mode)]);
+        const double theirs = filterbench::Median(g_fps["opencv" + std::to_string(mode)]);
         if (mine == 0 || theirs == 0)
             continue; // left out by a filter on the command line
         const double ratio = mine / theirs;
@@ -262,8 +249,6 @@ int main(int argc, char **argv)
                 Spread * 100, slower ? "YES" : "no");
 
     g_chains.clear();
-    UnregisterServer(ROTATE_LIBRARY);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    registry.Remove();
     return same ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 #include "com/ComPtr.h"
 #include "com/Server.h"
 #include "dshow/TestHost.h"
+#include "../FilterBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -144,24 +145,12 @@ void BM_Letrano(benchmark::State &state)
     list[rep] = double(state.iterations()) / seconds;
 }
 
-double Median(std::vector<double> v)
-{
-    v.erase(std::remove(v.begin(), v.end(), 0.0), v.end());
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("bench_textcontrast_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    ::setenv("STATION_REGISTRY", (dir / "registry.txt").c_str(), 1);
-    if (RegisterServer(TEXTCONTRAST_LIBRARY) != S_OK) {
-        std::fprintf(stderr, "cannot register %s\n", TEXTCONTRAST_LIBRARY);
-        return 1;
-    }
+    filterbench::OwnRegistry registry("bench_textcontrast", TEXTCONTRAST_LIBRARY);
+    if (!registry.registered()) return 1;
     for (int rep = 0; rep < Repetitions; ++rep)
         for (int format = 0; format < 3; ++format)
             for (int mode = 0; mode < 3; ++mode)
@@ -181,7 +170,7 @@ int main(int argc, char **argv)
     for (int format = 0; format < 3; ++format) {
         double fps[3];
         for (int mode = 0; mode < 3; ++mode)
-            fps[mode] = Median(g_fps[Key(format, mode)]);
+            fps[mode] = filterbench::Median(g_fps[Key(format, mode)]);
         if (fps[0] == 0)
             continue;
         std::printf("%-6s %12.0f %12.0f %12.0f %14.2f %14.2f\n", Formats[format].name, fps[0], fps[1], fps[2],
@@ -189,8 +178,6 @@ int main(int argc, char **argv)
     }
 
     g_chains.clear();
-    UnregisterServer(TEXTCONTRAST_LIBRARY);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    registry.Remove();
     return 0;
 }
