@@ -886,45 +886,29 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
     return old;
 }
 
-COLORREF SetDCBrushColor(HDC dc, COLORREF color)
+namespace {
+// Stores one of a device context's colours; the previous one, or CLR_INVALID without a context.
+COLORREF ExchangeColor(HDC dc, COLORREF DeviceContext::*field, COLORREF color)
 {
     if (!dc)
         return CLR_INVALID;
-    COLORREF old = dc->dcBrush;
-    dc->dcBrush = color & 0xFFFFFF;
+    COLORREF old = dc->*field;
+    dc->*field = color & 0xFFFFFF;
     return old;
 }
+} // namespace
 
-COLORREF SetDCPenColor(HDC dc, COLORREF color)
-{
-    if (!dc)
-        return CLR_INVALID;
-    COLORREF old = dc->dcPen;
-    dc->dcPen = color & 0xFFFFFF;
-    return old;
-}
+COLORREF SetDCBrushColor(HDC dc, COLORREF color) { return ExchangeColor(dc, &DeviceContext::dcBrush, color); }
+
+COLORREF SetDCPenColor(HDC dc, COLORREF color) { return ExchangeColor(dc, &DeviceContext::dcPen, color); }
 
 COLORREF GetDCBrushColor(HDC dc) { return dc ? dc->dcBrush : CLR_INVALID; }
 
-COLORREF SetBkColor(HDC dc, COLORREF color)
-{
-    if (!dc)
-        return CLR_INVALID;
-    COLORREF old = dc->bk;
-    dc->bk = color & 0xFFFFFF;
-    return old;
-}
+COLORREF SetBkColor(HDC dc, COLORREF color) { return ExchangeColor(dc, &DeviceContext::bk, color); }
 
 COLORREF GetBkColor(HDC dc) { return dc ? dc->bk : CLR_INVALID; }
 
-COLORREF SetTextColor(HDC dc, COLORREF color)
-{
-    if (!dc)
-        return CLR_INVALID;
-    COLORREF old = dc->text;
-    dc->text = color & 0xFFFFFF;
-    return old;
-}
+COLORREF SetTextColor(HDC dc, COLORREF color) { return ExchangeColor(dc, &DeviceContext::text, color); }
 
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
 {
