@@ -24,8 +24,6 @@ constexpr REFERENCE_TIME UnitsPerSecond = 10000000;
 // Longest name a saved block may carry: a path of 32767 characters and its null.
 constexpr DWORD MaxNameBytes = 2 * 32768;
 
-static_assert(sizeof(win32::BITMAPINFOHEADER) == sizeof(dshow::BITMAPINFOHEADER));
-
 // Two types for the same samples: all alike but the frame duration.
 bool SameLayout(const CMediaType &a, const CMediaType &b)
 {

@@ -3,6 +3,7 @@
 // streaming layer. Structures keep the published layouts; codes keep the published values.
 #include "com/Guid.h"
 #include "com/Unknown.h"
+#include "win32/BitmapHeader.h"
 
 namespace dshow {
 
@@ -29,20 +30,7 @@ struct AM_MEDIA_TYPE {
     BYTE *pbFormat;
 };
 
-struct BITMAPINFOHEADER {
-    DWORD biSize;
-    LONG biWidth;
-    LONG biHeight;
-    WORD biPlanes;
-    WORD biBitCount;
-    DWORD biCompression;
-    DWORD biSizeImage;
-    LONG biXPelsPerMeter;
-    LONG biYPelsPerMeter;
-    DWORD biClrUsed;
-    DWORD biClrImportant;
-};
-static_assert(sizeof(BITMAPINFOHEADER) == 40);
+using win32::BITMAPINFOHEADER;
 
 struct VIDEOINFOHEADER {
     RECT rcSource;

@@ -2,6 +2,7 @@
 // Device-independent bitmaps: DIB sections with their memory and colour table, the screen's
 // device context and memory contexts that a bitmap is selected into. Fault switches let
 // tests make the screen context, memory contexts or new sections unavailable.
+#include "win32/BitmapHeader.h"
 #include "win32/Dialog.h"
 
 namespace win32 {
@@ -13,20 +14,6 @@ struct RGBQUAD {
     BYTE rgbReserved;
 };
 
-struct BITMAPINFOHEADER {
-    DWORD biSize;
-    LONG biWidth;
-    LONG biHeight;
-    WORD biPlanes;
-    WORD biBitCount;
-    DWORD biCompression;
-    DWORD biSizeImage;
-    LONG biXPelsPerMeter;
-    LONG biYPelsPerMeter;
-    DWORD biClrUsed;
-    DWORD biClrImportant;
-};
-static_assert(sizeof(BITMAPINFOHEADER) == 40);
 
 struct BITMAPINFO {
     BITMAPINFOHEADER bmiHeader;
