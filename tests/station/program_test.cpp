@@ -2,6 +2,7 @@
 #include "StationTestSupport.h"
 #include "forms/SingleInstance.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -44,7 +45,7 @@ TEST(Program, SecondStartShowsTheMessageAndEndsTheFirstKeepsRunning)
     t.start();
     bool held = false;
     while (!held && t.elapsed() < 15000) {
-        held = !forms::SingleInstance("Velmora").acquired();
+        held = forms::SingleInstance("Velmora").heldByAnother();
         if (!held) QThread::msleep(20);
     }
     qunsetenv("STATION_LOCK_DIR");
@@ -72,4 +73,25 @@ TEST(Program, SecondStartShowsTheMessageAndEndsTheFirstKeepsRunning)
     EXPECT_FALSE(w.read("third.log").contains("in esecuzione"));
     third.kill();
     third.waitForFinished(5000);
+}
+
+TEST(Program, ALockFileThatCannotBeOpenedDoesNotStopTheStart)
+{
+    if (!QFile::exists(velmora())) GTEST_SKIP() << "program not built";
+    WorkFolder w;
+    w.writeLines("TaraQv.TXT", {"1", "1", "I", "1", "1", "1", "1", "1", "0"});
+    QTemporaryDir locks;
+    qputenv("STATION_LOCK_DIR", locks.path().toLocal8Bit());
+    ASSERT_TRUE(QDir().mkpath(forms::SingleInstance::lockPath("Velmora")));
+    qunsetenv("STATION_LOCK_DIR");
+
+    QProcess station;
+    station.setWorkingDirectory(w.path());
+    station.setProcessEnvironment(environment(locks.path(), w.file("station.log")));
+    station.start(velmora(), {});
+    ASSERT_TRUE(station.waitForStarted(5000));
+    EXPECT_FALSE(station.waitForFinished(2500));
+    EXPECT_FALSE(w.read("station.log").contains("in esecuzione"));
+    station.kill();
+    station.waitForFinished(5000);
 }
