@@ -3,6 +3,7 @@
 // values from the live gauges, the stock decrement and the picture choice.
 #include "GeCostiQv.h"
 #include "GeMacchinaQv.h"
+#include "LockedFile.h"
 #include "StationTestSupport.h"
 #include "Variabili.h"
 #include "forms/DialogService.h"
@@ -831,6 +832,69 @@ TEST_F(EditPanel, MachineRenameOrAssemblyDeleteThatTheFileRefusesHalfWayChangesN
     EXPECT_TRUE(t.Locate("Macchina;Assieme;Utensile", QVariantList{"M2", "A1", "A1"}));
     EXPECT_EQ(t.RecordCount(), StartRows.size());
     EXPECT_FALSE(f.TabellaUtensili.GetConnection()->InTransaction());
+}
+
+TEST_F(EditPanel, AFileAnotherProgramHoldsRefusesEachSaveAndLosesNothing)
+{
+    TFormMain &f = *form;
+    select("", "", 0);
+    const QStringList shown = texts();
+    testfaults::LockedFile other(work.file(ToolListFile));
+    ASSERT_TRUE(other.locked());
+
+    // A machine rename: refused after the wait; list, table and panel as they were.
+    f.CmdModifica->click();
+    f.EditMacchina->setText("M2");
+    Variabili.EditPanelDirty = true;
+    dialogs.script.answer(forms::MsgResult::Yes);
+    f.CmdOk->click();
+    ASSERT_EQ(dialogs.script.asked.size(), 2u);
+    EXPECT_EQ(dialogs.script.asked[0].text, "M33");
+    EXPECT_TRUE(dialogs.script.asked[1].text.contains("database is locked")) << dialogs.script.asked[1].text.toStdString();
+    EXPECT_EQ(dialogs.script.asked[1].icon, forms::MsgIcon::Error);
+    EXPECT_FALSE(f.InserisceCambia->isHidden());
+    EXPECT_TRUE(Variabili.EditPanelDirty);
+    EXPECT_EQ(texts(), shown);
+    EXPECT_EQ(f.TabellaUtensili.RecordCount(), StartRows.size());
+
+    // A new tool: refused as well, and the typing stays in the open panel.
+    Variabili.EditPanelDirty = false;
+    f.CmdAnnullaClick();
+    select("M1", "", 1);
+    f.CmdInserisce->click();
+    typeInto(f.EditUtensile, "6");
+    dialogs.script.asked.clear();
+    f.CmdOk->click();
+    ASSERT_EQ(dialogs.script.asked.size(), 1u);
+    EXPECT_TRUE(dialogs.script.asked[0].text.contains("database is locked"));
+    EXPECT_FALSE(f.InserisceCambia->isHidden());
+    EXPECT_TRUE(Variabili.EditPanelDirty);
+    EXPECT_EQ(f.EditUtensile->text(), "6");
+    EXPECT_EQ(f.TabellaUtensili.RecordCount(), StartRows.size());
+
+    // The other program lets go: the same save goes through.
+    other.release();
+    f.CmdOk->click();
+    EXPECT_EQ(dialogs.script.asked.size(), 1u);
+    EXPECT_TRUE(f.InserisceCambia->isHidden());
+    EXPECT_EQ(row("Macchina || Assieme", "Utensile = '6'"), "M1A1");
+}
+
+TEST_F(EditPanel, AToolTheFileDropsIsReportedAndNotListed)
+{
+    TFormMain &f = *form;
+    ASSERT_TRUE(stationtest::ExecSql(work.file(ToolListFile), "CREATE TRIGGER dropped BEFORE INSERT ON TabLista BEGIN"
+                                                              " SELECT RAISE(IGNORE); END;"));
+    select("M1", "A1", 1);
+    f.CmdInserisce->click();
+    typeInto(f.EditUtensile, "6");
+    f.CmdOk->click();
+    ASSERT_EQ(dialogs.script.asked.size(), 1u);
+    EXPECT_EQ(dialogs.script.asked[0].icon, forms::MsgIcon::Error);
+    EXPECT_FALSE(f.InserisceCambia->isHidden());
+    EXPECT_TRUE(Variabili.EditPanelDirty);
+    EXPECT_EQ(texts(), (QStringList{"M1", "A1", "T1 -> one", "T2 -> two", "S1", "M2", "M9"}));
+    EXPECT_EQ(toolRows(), StartRows);
 }
 
 TEST_F(EditPanel, KeyFiltersAndFocusColours)
