@@ -563,6 +563,128 @@ TEST_F(EditPanel, DeleteByTheSelection)
     EXPECT_EQ(toolRows(), rows);
 }
 
+// A tool listed under a single assembly (an assembly whose one row is not its own record), and
+// an assembly record that bears the tool's name.
+TEST_F(EditPanel, DeleteRemovesTheRowsOfTheHighlightedItemAndNoOther)
+{
+    TFormMain &f = *form;
+    ASSERT_TRUE(stationtest::ExecSql(work.file(ToolListFile),
+                                     "INSERT INTO TabLista (Macchina, Assieme, Utensile, Commento) VALUES"
+                                     " ('M5','S','T7','seven'), ('M5','T7','T7','own'), ('M5','R','T8','eight')"));
+    ASSERT_TRUE(f.TabellaUtensili.Refresh());
+    struct Case {
+        QString assembly;
+        QString item;
+        QString gone;
+    } cases[] = {
+        {"S", "T7 -> seven", "M5/S/T7"},   // the tool under the single assembly S
+        {"", "R", "M5/R/T8"},              // a single assembly whose one row is a tool
+    };
+    QStringList rows = StartRows;
+    rows << "M5/R/T8" << "M5/S/T7" << "M5/T7/T7";
+    rows.sort();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item.toStdString());
+        form->BuildToolTree("M5", c.assembly);
+        const int index = texts().indexOf(c.item);
+        ASSERT_GE(index, 0) << texts().join(", ").toStdString();
+        select("M5", c.assembly, index);
+        dialogs.script.asked.clear();
+        dialogs.script.answer(forms::MsgResult::Yes);
+        f.CmdCancella->click();
+        EXPECT_EQ(asked(), QStringList{"M36"});
+        rows.removeAll(c.gone);
+        EXPECT_EQ(toolRows(), rows);
+    }
+    EXPECT_TRUE(rows.contains("M5/T7/T7"));
+}
+
+TEST_F(EditPanel, NewToolWithoutANameIsRefusedAndTheAssemblyRecordStays)
+{
+    TFormMain &f = *form;
+    const QString allFields = "Macchina, Assieme, Utensile, Attacco, Commento, QuotaX, QuotaY, Modello, Quantita, FileImmagine";
+    const QStringList before = query(work.file(ToolListFile), "SELECT " + allFields + " FROM TabLista");
+    select("M1", "", 1);   // A1
+    f.CmdInserisce->click();
+    ASSERT_EQ(f.EditUtensile->text(), "");
+    typeInto(f.EditCommento, "no name");
+    dialogs.script.answer(forms::MsgResult::Yes);   // were the overwrite question asked
+    f.CmdOk->click();
+    EXPECT_EQ(asked(), QStringList{"M32"});
+    EXPECT_FALSE(f.InserisceCambia->isHidden());
+    EXPECT_TRUE(Variabili.EditPanelDirty);
+    EXPECT_EQ(query(work.file(ToolListFile), "SELECT " + allFields + " FROM TabLista"), before);
+
+    // A new assembly whose name was emptied is refused the same way.
+    Variabili.EditPanelDirty = false;
+    select("", "", 0);
+    f.CmdInserisce->click();
+    f.EditUtensile->clear();
+    typeInto(f.EditAttacco, "x");
+    dialogs.script.asked.clear();
+    f.CmdOk->click();
+    EXPECT_EQ(asked(), QStringList{"M32"});
+    EXPECT_EQ(toolRows(), StartRows);
+}
+
+TEST_F(EditPanel, TextsTheProgramPutsIntoTheEditsAreNeverCut)
+{
+    TFormMain &f = *form;
+    const QString machine = "MACHINE NAME OF 25 CHARS";     // more than the 20 typed
+    const QString assembly = "AN ASSEMBLY OF 29 CHARACTERS";   // with "M3" in front, more than 20
+    ASSERT_TRUE(stationtest::ExecSql(work.file(ToolListFile),
+                                     QString("INSERT INTO TabLista (Macchina, Assieme, Utensile, Commento, QuotaX, Quantita)"
+                                             " VALUES ('%1','%2','%2','own',1,1), ('%1','%2','T1','one',2,1)")
+                                         .arg(machine, assembly)));
+    ASSERT_TRUE(stationtest::ExecSql(work.file(MachinesFile),
+                                     QString("INSERT INTO TabMacchine (Macchina) VALUES ('%1')").arg(machine)));
+    ASSERT_TRUE(f.TabellaUtensili.Refresh());
+    ASSERT_TRUE(f.TabellaMacchina.Refresh());
+
+    // A new tool of the assembly stores the holder text whole.
+    form->BuildToolTree(machine, "");
+    select(machine, "", texts().indexOf(assembly));
+    f.CmdInserisce->click();
+    EXPECT_EQ(f.EditMacchina->text(), machine);
+    EXPECT_EQ(f.EditAttacco->text(), "M3" + assembly);
+    typeInto(f.EditUtensile, "2");
+    f.CmdOk->click();
+    EXPECT_TRUE(f.InserisceCambia->isHidden()) << asked().join(", ").toStdString();
+    EXPECT_EQ(row("Macchina || '|' || Assieme || '|' || Attacco", "Utensile = '2'"), machine + "|" + assembly + "|M3" + assembly);
+
+    // Changing only a tool's comment asks to overwrite it, renames nothing and moves nothing.
+    form->BuildToolTree(machine, assembly);
+    select(machine, assembly, texts().indexOf("T1 -> one"));
+    f.CmdModifica->click();
+    EXPECT_EQ(f.EditMacchina->text(), machine);
+    typeInto(f.EditCommento, "!");
+    dialogs.script.asked.clear();
+    dialogs.script.answer(forms::MsgResult::Yes);
+    f.CmdOk->click();
+    EXPECT_EQ(asked(), QStringList{"M31"});
+    EXPECT_EQ(row("Commento", "Utensile = 'T1' AND Assieme = '" + assembly + "'"), "one!");
+    EXPECT_EQ(row("count(*)", "Macchina = '" + machine + "'"), "3");
+
+    // Typing still stops at each edit's length, also over a longer text set by the program.
+    Variabili.EditPanelDirty = false;
+    select("", "", 0);
+    f.CmdInserisce->click();
+    struct Case {
+        QLineEdit *edit;
+        int most;
+    } cases[] = {{f.EditMacchina, 20}, {f.EditUtensile, 30}, {f.EditAttacco, 20}, {f.EditCommento, 50}};
+    for (const Case &c : cases) {
+        c.edit->clear();
+        typeInto(c.edit, QString(c.most + 5, 'A'));
+        EXPECT_EQ(c.edit->text().size(), c.most) << c.edit->objectName().toStdString();
+        c.edit->setText(QString(c.most + 5, 'B'));
+        typeInto(c.edit, "C");
+        EXPECT_EQ(c.edit->text(), QString(c.most + 5, 'B'));
+        typeInto(c.edit, QString(QChar(8)));
+        EXPECT_EQ(c.edit->text().size(), c.most + 4) << "backspace shortens it";
+    }
+}
+
 TEST_F(EditPanel, ClearAsksBeforeDiscardingAndResetsTheMachine)
 {
     TFormMain &f = *form;
