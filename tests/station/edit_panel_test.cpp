@@ -126,6 +126,21 @@ protected:
         return l;
     }
     QStringList asked() const { return dialogs.script.texts(); }
+    // Every field of every row, sorted.
+    QStringList allRows() const
+    {
+        return query(work.file(ToolListFile), "SELECT Macchina, Assieme, Utensile, Attacco, Commento, QuotaX, QuotaY,"
+                                              " Modello, Quantita, FileImmagine FROM TabLista");
+    }
+    // The selected machine renamed in the panel and saved, the question answered Yes.
+    void renameMachineTo(const QString &name)
+    {
+        form->CmdModifica->click();
+        form->EditMacchina->setText(name);
+        Variabili.EditPanelDirty = true;
+        dialogs.script.answer(forms::MsgResult::Yes);
+        form->CmdOk->click();
+    }
 
     WorkFolder work;
     forms::ScopedDialogs dialogs;
@@ -602,8 +617,7 @@ TEST_F(EditPanel, DeleteRemovesTheRowsOfTheHighlightedItemAndNoOther)
 TEST_F(EditPanel, NewToolWithoutANameIsRefusedAndTheAssemblyRecordStays)
 {
     TFormMain &f = *form;
-    const QString allFields = "Macchina, Assieme, Utensile, Attacco, Commento, QuotaX, QuotaY, Modello, Quantita, FileImmagine";
-    const QStringList before = query(work.file(ToolListFile), "SELECT " + allFields + " FROM TabLista");
+    const QStringList before = allRows();
     select("M1", "", 1);   // A1
     f.CmdInserisce->click();
     ASSERT_EQ(f.EditUtensile->text(), "");
@@ -613,7 +627,7 @@ TEST_F(EditPanel, NewToolWithoutANameIsRefusedAndTheAssemblyRecordStays)
     EXPECT_EQ(asked(), QStringList{"M32"});
     EXPECT_FALSE(f.InserisceCambia->isHidden());
     EXPECT_TRUE(Variabili.EditPanelDirty);
-    EXPECT_EQ(query(work.file(ToolListFile), "SELECT " + allFields + " FROM TabLista"), before);
+    EXPECT_EQ(allRows(), before);
 
     // A new assembly whose name was emptied is refused the same way.
     Variabili.EditPanelDirty = false;
@@ -919,21 +933,16 @@ TEST_F(EditPanel, MachineRenameOrAssemblyDeleteThatTheFileRefusesHalfWayChangesN
                                      "CREATE TRIGGER refuseDelete BEFORE DELETE ON TabLista"
                                      " WHEN OLD.Macchina = 'M2' AND OLD.Utensile = 'T1' BEGIN"
                                      " SELECT RAISE(ABORT, 'delete refused by the file'); END;"));
-    const QString allFields = "Macchina, Assieme, Utensile, Attacco, Commento, QuotaX, QuotaY, Modello, Quantita, FileImmagine";
-    const QStringList before = query(work.file(ToolListFile), "SELECT " + allFields + " FROM TabLista");
+    const QStringList before = allRows();
     select("", "", 0);
-    f.CmdModifica->click();
-    f.EditMacchina->setText("M2");
-    Variabili.EditPanelDirty = true;
-    dialogs.script.answer(forms::MsgResult::Yes);
-    f.CmdOk->click();
+    renameMachineTo("M2");
     ASSERT_EQ(dialogs.script.asked.size(), 2u);
     EXPECT_EQ(dialogs.script.asked[0].text, "M33");
     EXPECT_TRUE(dialogs.script.asked[1].text.contains("refused by the file"));
     EXPECT_EQ(dialogs.script.asked[1].icon, forms::MsgIcon::Error);
     EXPECT_FALSE(f.InserisceCambia->isHidden());
     EXPECT_TRUE(Variabili.EditPanelDirty);
-    EXPECT_EQ(query(work.file(ToolListFile), "SELECT " + allFields + " FROM TabLista"), before);
+    EXPECT_EQ(allRows(), before);
     // The table reads as the file holds it.
     dataset::Table &t = f.TabellaUtensili;
     EXPECT_EQ(t.RecordCount(), StartRows.size());
@@ -950,7 +959,7 @@ TEST_F(EditPanel, MachineRenameOrAssemblyDeleteThatTheFileRefusesHalfWayChangesN
     ASSERT_EQ(dialogs.script.asked.size(), 2u);
     EXPECT_EQ(dialogs.script.asked[0].text, "M35");
     EXPECT_TRUE(dialogs.script.asked[1].text.contains("delete refused by the file"));
-    EXPECT_EQ(query(work.file(ToolListFile), "SELECT " + allFields + " FROM TabLista"), before);
+    EXPECT_EQ(allRows(), before);
     EXPECT_TRUE(t.Locate("Macchina;Assieme;Utensile", QVariantList{"M2", "A1", "A1"}));
     EXPECT_EQ(t.RecordCount(), StartRows.size());
     EXPECT_FALSE(f.TabellaUtensili.GetConnection()->InTransaction());
@@ -965,11 +974,7 @@ TEST_F(EditPanel, AFileAnotherProgramHoldsRefusesEachSaveAndLosesNothing)
     ASSERT_TRUE(other.locked());
 
     // A machine rename: refused after the wait; list, table and panel as they were.
-    f.CmdModifica->click();
-    f.EditMacchina->setText("M2");
-    Variabili.EditPanelDirty = true;
-    dialogs.script.answer(forms::MsgResult::Yes);
-    f.CmdOk->click();
+    renameMachineTo("M2");
     ASSERT_EQ(dialogs.script.asked.size(), 2u);
     EXPECT_EQ(dialogs.script.asked[0].text, "M33");
     EXPECT_TRUE(dialogs.script.asked[1].text.contains("database is locked")) << dialogs.script.asked[1].text.toStdString();

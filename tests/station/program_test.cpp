@@ -24,6 +24,20 @@ QProcessEnvironment environment(const QString &lockDir, const QString &log)
     return env;
 }
 
+// A start in the work folder that is not refused: the program keeps running, with no message.
+void expectTheStartGoesOn(const WorkFolder &w, const QString &lockDir, const QString &log)
+{
+    QProcess station;
+    station.setWorkingDirectory(w.path());
+    station.setProcessEnvironment(environment(lockDir, w.file(log)));
+    station.start(velmora(), {});
+    ASSERT_TRUE(station.waitForStarted(5000));
+    EXPECT_FALSE(station.waitForFinished(2500));
+    EXPECT_FALSE(w.read(log).contains("in esecuzione"));
+    station.kill();
+    station.waitForFinished(5000);
+}
+
 } // namespace
 
 TEST(Program, SecondStartShowsTheMessageAndEndsTheFirstKeepsRunning)
@@ -64,15 +78,7 @@ TEST(Program, SecondStartShowsTheMessageAndEndsTheFirstKeepsRunning)
     first.waitForFinished(5000);
 
     // A first instance that died leaves nothing behind: the next start is not refused.
-    QProcess third;
-    third.setWorkingDirectory(w.path());
-    third.setProcessEnvironment(environment(locks.path(), w.file("third.log")));
-    third.start(velmora(), {});
-    ASSERT_TRUE(third.waitForStarted(5000));
-    EXPECT_FALSE(third.waitForFinished(2500));
-    EXPECT_FALSE(w.read("third.log").contains("in esecuzione"));
-    third.kill();
-    third.waitForFinished(5000);
+    expectTheStartGoesOn(w, locks.path(), "third.log");
 }
 
 TEST(Program, ALockFileThatCannotBeOpenedDoesNotStopTheStart)
@@ -84,14 +90,5 @@ TEST(Program, ALockFileThatCannotBeOpenedDoesNotStopTheStart)
     qputenv("STATION_LOCK_DIR", locks.path().toLocal8Bit());
     ASSERT_TRUE(QDir().mkpath(forms::SingleInstance::lockPath("Velmora")));
     qunsetenv("STATION_LOCK_DIR");
-
-    QProcess station;
-    station.setWorkingDirectory(w.path());
-    station.setProcessEnvironment(environment(locks.path(), w.file("station.log")));
-    station.start(velmora(), {});
-    ASSERT_TRUE(station.waitForStarted(5000));
-    EXPECT_FALSE(station.waitForFinished(2500));
-    EXPECT_FALSE(w.read("station.log").contains("in esecuzione"));
-    station.kill();
-    station.waitForFinished(5000);
+    expectTheStartGoesOn(w, locks.path(), "station.log");
 }
