@@ -500,7 +500,8 @@ struct Samples {
     double d1, d2, l1, l2;
     void install(forms::ScriptedDialogs &s, const TFormImposta &window, bool &hiddenDuringPrompts) const
     {
-        s.onAsk = [this, &window, &hiddenDuringPrompts](const forms::AskedDialog &a) {
+        // A copy of the samples: the answers outlive a temporary Samples.
+        s.onAsk = [*this, &window, &hiddenDuringPrompts](const forms::AskedDialog &a) {
             TVariabili &v = Variabili;
             if (a.text.startsWith("M6")) hiddenDuringPrompts = hiddenDuringPrompts && !window.isVisible();
             if (a.text == "M63") { v.EdgeColumn = c1; v.MeasuredD = d1; }
