@@ -79,3 +79,48 @@ inline QImage composed(QWidget *control)
 }
 
 } // namespace windowinput
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QStringList>
+
+namespace windowinput {
+
+inline QString nameOf(const QWidget *w)
+{
+    if (!w->objectName().isEmpty()) return w->objectName();
+    QString n = QString::fromLatin1(w->metaObject()->className());
+    if (auto *l = qobject_cast<const QLabel *>(w)) n += QLatin1Char('"') + l->text() + QLatin1Char('"');
+    if (auto *b = qobject_cast<const QAbstractButton *>(w)) n += QLatin1Char('"') + b->text() + QLatin1Char('"');
+    return n + QStringLiteral("@%1,%2").arg(w->x()).arg(w->y());
+}
+
+// Controls of the window that the operator cannot wholly see or reach, as it stands now:
+// "A covers B" for two visible siblings where A lies over part of B (a painted control is
+// always covered by the windowed ones), "B cut" for a visible control reaching out of its
+// parent. `backdrops` are painted controls meant to lie beneath others (a still picture under
+// its live view, a frame behind a group).
+inline QStringList coveredControls(QWidget *window, const QList<const QWidget *> &backdrops = {})
+{
+    QStringList found;
+    QList<QWidget *> parents = window->findChildren<QWidget *>();
+    parents.prepend(window);
+    for (QWidget *parent : parents) {
+        QList<QWidget *> shown;
+        for (QObject *o : parent->children())
+            if (o->isWidgetType() && !static_cast<QWidget *>(o)->isWindow() && static_cast<QWidget *>(o)->isVisible())
+                shown << static_cast<QWidget *>(o);
+        for (int i = 0; i < shown.size(); ++i) {
+            QWidget *below = shown[i];
+            if (!parent->rect().contains(below->geometry()) && parent != window->parentWidget())
+                found << nameOf(below) + QStringLiteral(" cut");
+            if (backdrops.contains(below)) continue;
+            for (int j = i + 1; j < shown.size(); ++j)
+                if (shown[j]->geometry().intersects(below->geometry()))
+                    found << nameOf(shown[j]) + QStringLiteral(" covers ") + nameOf(below);
+        }
+    }
+    return found;
+}
+
+} // namespace windowinput

@@ -294,3 +294,18 @@ TEST_F(OnLineWindow, DeviationGaugesShowTheirWholeCaptionsOutsideTheView)
         EXPECT_EQ(g->caption(), "|| 0.01 mm");
     }
 }
+
+TEST_F(OnLineWindow, NoControlCoversAnotherOnTheMainWindow)
+{
+    TFormMain &f = start();
+    // The still picture lies beneath the live view by design, the black frame behind the axis
+    // display; nothing else overlaps.
+    const QList<const QWidget *> backdrops{f.Image1, f.LblNero};
+    EXPECT_EQ(wi::coveredControls(&f, backdrops), QStringList());
+    f.DistPreset->trigger();
+    wi::click(f.CmdTangenza);
+    press(100, 100);
+    press(200, 200);
+    ASSERT_TRUE(stationtest::ProcessUntil([&] { return f.ValoreM1->caption() == "@ 45.00"; }));
+    EXPECT_EQ(wi::coveredControls(&f, backdrops), QStringList());
+}

@@ -330,6 +330,19 @@ TEST_F(SettingsWindow, EditingKeysWorkInEveryEditAndARefusedKeyChangesNothing)
     }
 }
 
+TEST_F(SettingsWindow, NoControlCoversAnother)
+{
+    TFormImposta &f = open();
+    ASSERT_TRUE(windowinput::showActive(&f));
+    EXPECT_EQ(windowinput::coveredControls(&f), QStringList());
+    // Every caption shows whole beside its control.
+    for (QLabel *l : f.findChildren<QLabel *>())
+        if (l->isVisible() && !l->text().isEmpty())
+            EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << l->text().toStdString();
+    for (QRadioButton *r : f.findChildren<QRadioButton *>())
+        EXPECT_LE(r->sizeHint().width(), r->width()) << r->text().toStdString();
+}
+
 TEST_F(SettingsWindow, AnEditWithoutANumberIsReportedAndNothingIsLost)
 {
     const QByteArray before = w.read("TaraQv.TXT");

@@ -22,6 +22,8 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTimer>
+#include "WindowInput.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -832,4 +834,12 @@ TEST(EditFocusWatch, NoHandlerRunsOnceTheWindowIsGoing)
     delete window;
     EXPECT_TRUE(ended);
     EXPECT_FALSE(ranLate);
+}
+
+TEST_F(StoreWindow, NoControlCoversAnother)
+{
+    start(ThreeModels);
+    open();
+    ASSERT_TRUE(windowinput::showActive(store));
+    EXPECT_EQ(windowinput::coveredControls(store), QStringList());
 }
