@@ -564,6 +564,11 @@ void Table::applySort()
 {
     // Sorted as positions with the sort fields' values side by side, then the rows moved once.
     const std::size_t n = rows_.size(), k = sortKeys_.size();
+    if (k == 0) {
+        // No sort fields: the file's order.
+        std::sort(rows_.begin(), rows_.end(), [](const Row &a, const Row &b) { return a.rowid < b.rowid; });
+        return;
+    }
     std::vector<SortValue> keys;
     keys.reserve(n * k);
     for (std::size_t i = 0; i < n; ++i)
