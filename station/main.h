@@ -18,6 +18,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace video { class TILSegmentGauge; class TILLinearGauge; class VideoView; }
 class QFrame;
@@ -363,6 +364,9 @@ private:
     bool shutdownDone_ = false;
     bool skipQuery_ = false;
     bool createCompleted_ = false;
+    // The panel edits' focus and double-click filters; last member, so they end before the
+    // members their handlers use while the base class takes the focus out of an edit.
+    std::vector<std::unique_ptr<QObject>> panelEditEvents_;
 };
 
 extern TFormMain *FormMain;

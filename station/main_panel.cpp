@@ -34,9 +34,8 @@ constexpr int TextLength = 50;
 // Focus and double-click events of a panel edit handed to the window.
 class EditEvents : public QObject {
 public:
-    EditEvents(QObject *parent, std::function<void()> enter, std::function<void()> exit,
-               std::function<void()> dblClick = {})
-        : QObject(parent), enter_(std::move(enter)), exit_(std::move(exit)), dblClick_(std::move(dblClick))
+    EditEvents(std::function<void()> enter, std::function<void()> exit, std::function<void()> dblClick)
+        : enter_(std::move(enter)), exit_(std::move(exit)), dblClick_(std::move(dblClick))
     {
     }
     bool eventFilter(QObject *, QEvent *e) override
@@ -195,12 +194,16 @@ void TFormMain::buildEditPanel()
     forms::SetKeyPressHandler(EditQuantita, [this](QChar &k) { EditQuantitaKeyPress(k); });
     forms::SetKeyPressHandler(EditQuotaX, [this](QChar &k) { EditQuotaXKeyPress(k); });
     forms::SetKeyPressHandler(EditQuotay, [this](QChar &k) { EditQuotaYKeyPress(k); });
+    const auto filter = [this](QLineEdit *e, std::function<void()> enter, std::function<void()> exit,
+                               std::function<void()> dblClick) {
+        panelEditEvents_.push_back(std::make_unique<EditEvents>(std::move(enter), std::move(exit), std::move(dblClick)));
+        e->installEventFilter(panelEditEvents_.back().get());
+    };
     for (QLineEdit *e : {EditMacchina, EditAttacco, EditQuantita, EditCommento})
-        e->installEventFilter(new EditEvents(e, [this, e] { EditMacchinaEnter(e); }, [this, e] { EditMacchinaExit(e); }));
-    EditModello->installEventFilter(
-        new EditEvents(EditModello, [this] { EditMacchinaEnter(EditModello); }, [this] { EditModelloExit(); }));
-    EditQuotaX->installEventFilter(new EditEvents(EditQuotaX, {}, {}, [this] { EditQuotaXDblClick(); }));
-    EditQuotay->installEventFilter(new EditEvents(EditQuotay, {}, {}, [this] { EditQuotaYDblClick(); }));
+        filter(e, [this, e] { EditMacchinaEnter(e); }, [this, e] { EditMacchinaExit(e); }, {});
+    filter(EditModello, [this] { EditMacchinaEnter(EditModello); }, [this] { EditModelloExit(); }, {});
+    filter(EditQuotaX, {}, {}, [this] { EditQuotaXDblClick(); });
+    filter(EditQuotay, {}, {}, [this] { EditQuotaYDblClick(); });
     ImmagineCrea->onClick = [this] { ImmagineCreaClick(); };
 
     CmdInserisce->onClick = [this] { CmdInserisceClick(); };
