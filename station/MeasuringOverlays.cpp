@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 using video::Frame;
 
@@ -43,22 +46,52 @@ constexpr ColourPlaces Places = [] {
     return c;
 }();
 
-// The digital view of the pixels x.. of a row, in steps of `Step` pixels (16 or 32): red and
-// green 0xFF where the pixel's red byte is 59 or less, else 0; blue 0, inverted when tinted.
-// The bytes compared are the red bytes themselves at the red places, the bytes one place
-// before (the red bytes again) at the green places, and 0xFF at the blue places. Needs x >= 1
-// (the byte before the first pixel is read); returns the first pixel not done.
-#define DIGITAL_STEPS(Vec, Load, Store, Or, Min, CmpEq, Xor, Set1, Step)                                            \
-    for (; x + (Step) - 1 <= c1; x += (Step)) {                                                                     \
-        const uint8_t *s = in + size_t(x) * 3;                                                                      \
-        uint8_t *d = out + size_t(x) * 3;                                                                           \
-        for (int k = 0; k < 3 * (Step); k += int(sizeof(Vec))) {                                                    \
-            const Vec here = Or(Load(s + k), Load(Places.notRed + k));                                              \
-            const Vec before = Or(Load(s + k - 1), Load(Places.notGreen + k));                                      \
-            const Vec u = Min(here, before);                                                                        \
-            const Vec yellow = CmpEq(Min(u, Set1(59)), u);                                                           \
-            Store(d + k, tint ? Xor(yellow, Load(Places.blue + k)) : yellow);                                       \
-        }                                                                                                           \
+// The digital view of the pixels x..c1 of a row, in steps of three vectors (16 or 32 pixels):
+// red and green 0xFF where the pixel's red byte is 59 or less, else 0; blue 0, inverted when
+// tinted. The bytes compared are the red bytes themselves at the red places, the bytes one
+// place before (the red bytes again) at the green places, and 0xFF at the blue places. Needs
+// x >= 1 (the byte before the first pixel is read). What a step writes depends on the
+// incoming pixels only, so a last step may lie over pixels done already: a row of at least
+// one step is done to c1. Returns the first pixel not done.
+#define DIGITAL_STEPS(Vec, Load, Store, Or, Min, CmpEq, Xor, Set1)                                                   \
+    constexpr int Bytes = int(sizeof(Vec)), Step = Bytes;                                                            \
+    if (x + Step - 1 > c1) return x;                                                                                 \
+    const Vec notRed0 = Load(Places.notRed), notRed1 = Load(Places.notRed + Bytes),                                  \
+              notRed2 = Load(Places.notRed + 2 * Bytes);                                                             \
+    const Vec notGreen0 = Load(Places.notGreen), notGreen1 = Load(Places.notGreen + Bytes),                          \
+              notGreen2 = Load(Places.notGreen + 2 * Bytes);                                                         \
+    const Vec blue0 = Load(Places.blue), blue1 = Load(Places.blue + Bytes), blue2 = Load(Places.blue + 2 * Bytes);   \
+    const Vec limit = Set1(59);                                                                                      \
+    DIGITAL_ROW(Vec, Load, Store, Or, Min, CmpEq, Xor, tint)                                                         \
+    return c1 + 1;
+
+#define DIGITAL_VEC(Vec, Load, Or, Min, CmpEq, s, notRed, notGreen, out)                                            \
+    {                                                                                                                \
+        const Vec u = Min(Or(Load(s), notRed), Or(Load((s) - 1), notGreen));                                         \
+        out = CmpEq(Min(u, limit), u);                                                                               \
+    }
+
+#define DIGITAL_STEP(Vec, Load, Store, Or, Min, CmpEq, Xor, at, Tint)                                               \
+    {                                                                                                                \
+        const uint8_t *s = in + size_t(at) * 3;                                                                      \
+        uint8_t *d = out + size_t(at) * 3;                                                                           \
+        Vec y0, y1, y2;                                                                                              \
+        DIGITAL_VEC(Vec, Load, Or, Min, CmpEq, s, notRed0, notGreen0, y0)                                            \
+        DIGITAL_VEC(Vec, Load, Or, Min, CmpEq, s + Bytes, notRed1, notGreen1, y1)                                    \
+        DIGITAL_VEC(Vec, Load, Or, Min, CmpEq, s + 2 * Bytes, notRed2, notGreen2, y2)                                \
+        Store(d, (Tint) ? Xor(y0, blue0) : y0);                                                                      \
+        Store(d + Bytes, (Tint) ? Xor(y1, blue1) : y1);                                                              \
+        Store(d + 2 * Bytes, (Tint) ? Xor(y2, blue2) : y2);                                                          \
+    }
+
+// The steps of a row with the tint decided once for the row.
+#define DIGITAL_ROW(Vec, Load, Store, Or, Min, CmpEq, Xor, tint)                                                     \
+    if (tint) {                                                                                                      \
+        for (; x + Step - 1 <= c1; x += Step) DIGITAL_STEP(Vec, Load, Store, Or, Min, CmpEq, Xor, x, true)           \
+        if (x <= c1) DIGITAL_STEP(Vec, Load, Store, Or, Min, CmpEq, Xor, c1 - (Step - 1), true)                      \
+    } else {                                                                                                         \
+        for (; x + Step - 1 <= c1; x += Step) DIGITAL_STEP(Vec, Load, Store, Or, Min, CmpEq, Xor, x, false)          \
+        if (x <= c1) DIGITAL_STEP(Vec, Load, Store, Or, Min, CmpEq, Xor, c1 - (Step - 1), false)                     \
     }
 
 inline __m128i load128(const uint8_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
@@ -67,12 +100,10 @@ inline __m128i set1_128(char c) { return _mm_set1_epi8(c); }
 
 int digitalSteps16(const uint8_t *in, uint8_t *out, int x, int c1, bool tint)
 {
-    DIGITAL_STEPS(__m128i, load128, store128, _mm_or_si128, _mm_min_epu8, _mm_cmpeq_epi8, _mm_xor_si128, set1_128, 16)
-    return x;
+    DIGITAL_STEPS(__m128i, load128, store128, _mm_or_si128, _mm_min_epu8, _mm_cmpeq_epi8, _mm_xor_si128, set1_128)
 }
 
 #if defined(__GNUC__) && defined(__x86_64__)
-#include <immintrin.h>
 __attribute__((target("avx2"))) inline __m256i load256(const uint8_t *p)
 {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
@@ -89,8 +120,7 @@ __attribute__((target("avx2"))) inline __m256i xor256(__m256i a, __m256i b) { re
 
 __attribute__((target("avx2"))) int digitalSteps32(const uint8_t *in, uint8_t *out, int x, int c1, bool tint)
 {
-    DIGITAL_STEPS(__m256i, load256, store256, or256, min256, cmpeq256, xor256, set1_256, 32)
-    return x;
+    DIGITAL_STEPS(__m256i, load256, store256, or256, min256, cmpeq256, xor256, set1_256)
 }
 const bool HaveAvx2 = __builtin_cpu_supports("avx2");
 #else
@@ -98,6 +128,9 @@ int digitalSteps32(const uint8_t *, uint8_t *, int x, int, bool) { return x; }
 const bool HaveAvx2 = false;
 #endif
 #undef DIGITAL_STEPS
+#undef DIGITAL_ROW
+#undef DIGITAL_STEP
+#undef DIGITAL_VEC
 #endif
 
 void digitalRow(const uint8_t *in, uint8_t *out, int c0, int c1, bool digital, bool tint)
@@ -134,6 +167,29 @@ inline bool endPixel(uint32_t v)
     return r >= 191 && g >= 201 && b >= 4;
 }
 
+// The tangent line through points a and b: its slope, false for a pair that gives none.
+bool tangentSlope(const FrameModes &m, int a, int b, double &slope)
+{
+    const auto &px = m.PointPixelX, &py = m.PointPixelY;
+    if (px[size_t(b)] == -1 || px[size_t(b)] == px[size_t(a)]) return false;
+    slope = double(py[size_t(b)] - py[size_t(a)]) / double(px[size_t(b)] - px[size_t(a)]);
+    return true;
+}
+
+// The row the line from point a with this slope gives column i, truncated towards zero (a
+// whole number already beyond 2^52; a zero's sign does not matter to its users).
+inline double tangentRow(const FrameModes &m, int a, double slope, int i)
+{
+    const double v = i * slope - slope * m.PointPixelX[size_t(a)] + m.PointPixelY[size_t(a)];
+    return std::fabs(v) < 0x1p52 ? double(int64_t(v)) : v;
+}
+
+// The lines of the tangent mode: points and the rows either side.
+struct TangentPair {
+    int a, b, spread, state;
+};
+constexpr TangentPair TangentPairs[2] = {{1, 2, 0, 2}, {3, 4, 1, 4}};
+
 void setIfInside(Frame &f, int x, int y, uint32_t v)
 {
     if (f.contains(x, y)) f.setPixel(x, y, v);
@@ -166,6 +222,47 @@ bool CircleFromThreePoints(const std::array<int, 5> &x, const std::array<int, 5>
 
 QString ValuePanelText(double value) { return forms::FormatFixed(value, 3, 2, forms::LocaleDecimalSeparator()); }
 
+void MeasuringOverlays::planTangent(const FrameContext &c, TangentRows &t, int a, int b, int spread)
+{
+    double slope;
+    if (!tangentSlope(c.Modes, a, b, slope)) return;
+    // The rows of the frames before while the points and the region stay.
+    const auto &px = c.Modes.PointPixelX, &py = c.Modes.PointPixelY;
+    const std::array<int, 11> key{px[size_t(a)], py[size_t(a)], px[size_t(b)], py[size_t(b)], spread,
+                                  c.RowFirst,    c.RowLast,     c.ColFirst,    c.ColLast,     c.W,    c.H};
+    if (t.planned && t.plannedFor == key) {
+        t.inScan = t.oneRun;
+        return;
+    }
+    t.planned = true;
+    t.oneRun = false;
+    t.plannedFor = key;
+    t.first.assign(size_t(c.H), c.W);
+    t.last.assign(size_t(c.H), -1);
+    for (int i = c.ColFirst; i <= c.ColLast; ++i) {
+        const double v = tangentRow(c.Modes, a, slope, i);
+        if (!(v >= c.RowFirst - spread && v <= c.RowLast + spread)) continue;
+        const int y = int(v);
+        for (int row = std::max(y - spread, c.RowFirst); row <= std::min(y + spread, c.RowLast); ++row) {
+            int &first = t.first[size_t(row)], &last = t.last[size_t(row)];
+            if (last >= 0 && last != i - 1) return;   // not one run: drawn after the scan
+            if (last < 0) first = i;
+            last = i;
+        }
+    }
+    t.oneRun = t.inScan = true;
+}
+
+void MeasuringOverlays::drawTangentRow(FrameContext &c, const TangentRows &t, int row)
+{
+    uint8_t *px = c.Out.row(row);
+    for (int x = t.first[size_t(row)], last = t.last[size_t(row)]; x <= last; ++x) {
+        px[size_t(x) * 3] = uint8_t(PixelRed);
+        px[size_t(x) * 3 + 1] = uint8_t(PixelRed >> 8);
+        px[size_t(x) * 3 + 2] = uint8_t(PixelRed >> 16);
+    }
+}
+
 void MeasuringOverlays::FrameStart(FrameContext &c)
 {
     const FrameModes &m = c.Modes;
@@ -176,6 +273,14 @@ void MeasuringOverlays::FrameStart(FrameContext &c)
     if (m.RowProfileResetRequested) {
         std::fill(rowProfile_.begin(), rowProfile_.end(), -1);
         rowProfileState_ = -1;
+    }
+    linesColumns_.clear();
+    linesRows_.clear();
+    templateDrawn_ = false;
+    for (int k = 0; k < 2; ++k) {
+        const TangentPair &p = TangentPairs[k];
+        tangents_[size_t(k)].inScan = false;
+        if (m.TangentClickState > p.state && !c.Empty) planTangent(c, tangents_[size_t(k)], p.a, p.b, p.spread);
     }
     if (m.ProfileCaptureRequested) {
         captureActive_ = true;
@@ -217,6 +322,8 @@ void MeasuringOverlays::RegionRow(FrameContext &c, int row)
             }
     }
     if (rowProfileState_ == 0 && m.CmdProfiloDown && first >= c0 && first <= c1) c.Out.setPixel(first, row, PixelMagenta);
+    for (const TangentRows &t : tangents_)
+        if (t.inScan) drawTangentRow(c, t, row);
 
     if (!sampled) {
         // The column counter runs on through rows that are not sampled only while examined
@@ -259,6 +366,7 @@ void MeasuringOverlays::ScanEnd(FrameContext &c)
 void MeasuringOverlays::AngleTemplate(FrameContext &c)
 {
     if (!c.Modes.AngleTemplateOn) return;
+    templateDrawn_ = true;
     const double t = std::tan(c.Modes.AngleTemplateDeg * Pi / 180.0);
     const double cx = c.W / 2.0, cy = c.H / 2.0;
     for (int i = 0; i < c.W; ++i) {
@@ -285,6 +393,7 @@ void MeasuringOverlays::Circle(FrameContext &c)
         cy = c.H / 2.0;
         r = m.CircleTemplateRadiusPx;
     }
+    templateDrawn_ = true;
     for (int i = 0; i < c.W; ++i) {
         const double d = i - cx;
         if (!(std::abs(d) <= r)) continue;
@@ -302,42 +411,61 @@ void MeasuringOverlays::CrossHair(FrameContext &c)
     const int col = c.W / 2, row = c.H / 2;
     for (int y = 0; y < c.H; ++y) crossPixel(c.Out, col, y, c.LastDistanzaR == 0, digital);
     for (int x = 0; x < c.W; ++x) crossPixel(c.Out, x, row, c.LastDistanzaL == 0, digital);
+    linesColumns_.push_back(col);
+    linesRows_.push_back(row);
 }
 
 void MeasuringOverlays::EdgeLines(FrameContext &c)
 {
-    if (c.Q + 1 < c.EdgeColumn && c.EdgeColumn < c.W - c.Q - 1)
+    if (c.Q + 1 < c.EdgeColumn && c.EdgeColumn < c.W - c.Q - 1) {
         for (int y = 0; y < c.H; ++y) c.Out.setPixel(c.EdgeColumn, y, PixelGreen);
-    if (c.P + 1 < c.EdgeRow && c.EdgeRow < c.H - c.P - 1 && !c.Modes.CmdEccentricoDown)
+        linesColumns_.push_back(c.EdgeColumn);
+    }
+    if (c.P + 1 < c.EdgeRow && c.EdgeRow < c.H - c.P - 1 && !c.Modes.CmdEccentricoDown) {
         for (int x = 0; x < c.W; ++x) c.Out.setPixel(x, c.EdgeRow, PixelGreen);
+        linesRows_.push_back(c.EdgeRow);
+    }
 }
 
 void MeasuringOverlays::TangentLines(FrameContext &c)
 {
     const FrameModes &m = c.Modes;
-    const auto &px = m.PointPixelX, &py = m.PointPixelY;
     // One line from points a and b; `spread` rows either side of it.
-    auto line = [&](int a, int b, int spread, ValuePanelResult &panel) {
-        if (px[size_t(b)] == -1 || px[size_t(b)] == px[size_t(a)]) return;
-        const double slope = double(py[size_t(b)] - py[size_t(a)]) / double(px[size_t(b)] - px[size_t(a)]);
+    auto line = [&](int k, ValuePanelResult &panel) {
+        const TangentPair &p = TangentPairs[k];
+        double slope;
+        if (!tangentSlope(m, p.a, p.b, slope)) return;
         panel.Caption = QStringLiteral("@ ") + ValuePanelText(std::atan(slope) * 180.0 / Pi);
         panel.Visible = true;
         if (c.Empty) return;
-        const auto rowAt = [&](int i) { return std::trunc(i * slope - slope * px[size_t(a)] + py[size_t(a)]); };
+        const TangentRows &t = tangents_[size_t(k)];
+        if (t.inScan) {
+            // Drawn in the scan: again where the lines and templates drawn since lie over it.
+            if (templateDrawn_) {
+                for (int row = c.RowFirst; row <= c.RowLast; ++row) drawTangentRow(c, t, row);
+                return;
+            }
+            for (int x : linesColumns_)
+                for (int row = c.RowFirst; row <= c.RowLast; ++row)
+                    if (t.first[size_t(row)] <= x && x <= t.last[size_t(row)]) c.Out.setPixel(x, row, PixelRed);
+            for (int row : linesRows_)
+                if (row >= c.RowFirst && row <= c.RowLast) drawTangentRow(c, t, row);
+            return;
+        }
         constexpr int Ahead = 16;   // columns: the pixels lie in rows far apart, fetched early
         for (int i = c.ColFirst; i <= c.ColLast; ++i) {
-            const double ahead = rowAt(i + Ahead);
+            const double ahead = tangentRow(m, p.a, slope, i + Ahead);
             if (ahead >= c.RowFirst && ahead <= c.RowLast && i + Ahead <= c.ColLast)
                 __builtin_prefetch(c.Out.row(int(ahead)) + size_t(i + Ahead) * 3, 1);
-            const double v = rowAt(i);
-            if (!(v >= c.RowFirst - spread && v <= c.RowLast + spread)) continue;
+            const double v = tangentRow(m, p.a, slope, i);
+            if (!(v >= c.RowFirst - p.spread && v <= c.RowLast + p.spread)) continue;
             const int y = int(v);
-            for (int row = std::max(y - spread, c.RowFirst); row <= std::min(y + spread, c.RowLast); ++row)
+            for (int row = std::max(y - p.spread, c.RowFirst); row <= std::min(y + p.spread, c.RowLast); ++row)
                 c.Out.setPixel(i, row, PixelRed);
         }
     };
-    if (m.TangentClickState > 2) line(1, 2, 0, c.Results.ValoreM1);
-    if (m.TangentClickState > 4) line(3, 4, 1, c.Results.ValoreM2);
+    if (m.TangentClickState > TangentPairs[0].state) line(0, c.Results.ValoreM1);
+    if (m.TangentClickState > TangentPairs[1].state) line(1, c.Results.ValoreM2);
 }
 
 void MeasuringOverlays::PointCrosses(FrameContext &c)

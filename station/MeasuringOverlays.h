@@ -6,6 +6,7 @@
 // Runs on the frame handler's worker; everything it keeps belongs to that thread.
 #include "FrameHandler.h"
 
+#include <array>
 #include <vector>
 
 // Pixel values drawn into the frame (red in the low byte).
@@ -43,6 +44,23 @@ public:
     bool ProfileCaptureActive() const { return captureActive_; }
 
 private:
+    // A tangent line of this frame as the region rows it covers: the first and the last column
+    // of each row (none when first > last). Drawn in the scan while a row is at hand, unless a
+    // row's columns are not one run; then after the scan as a whole.
+    struct TangentRows {
+        bool inScan = false;                // this frame
+        bool planned = false, oneRun = false;
+        std::array<int, 11> plannedFor{};   // points, spread and region the rows were planned for
+        std::vector<int> first, last;
+    };
+    void planTangent(const FrameContext &c, TangentRows &t, int a, int b, int spread);
+    void drawTangentRow(FrameContext &c, const TangentRows &t, int row);
+    std::array<TangentRows, 2> tangents_;
+    // What the steps between the scan and the tangent lines drew: whole columns and rows, and
+    // whether a template was drawn.
+    std::vector<int> linesColumns_, linesRows_;
+    bool templateDrawn_ = false;
+
     std::vector<int> rowProfile_;
     int rowProfileState_ = -1;
 

@@ -2,12 +2,6 @@
 
 namespace {
 
-// Texts read from the table are often one shared text: then equal without reading them.
-bool sameText(const QString &a, const QString &b)
-{
-    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
-}
-
 QString cutAtSeparator(const QString &text)
 {
     const int at = text.indexOf(ToolCommentSeparator);
@@ -25,26 +19,29 @@ ToolList BuildToolTree(dataset::Table &TabLista, const QString &Machine, const Q
     const dataset::Field assieme = TabLista.FieldByName(QStringLiteral("Assieme"));
     const dataset::Field utensile = TabLista.FieldByName(QStringLiteral("Utensile"));
     const dataset::Field commento = TabLista.FieldByName(QStringLiteral("Commento"));
+    // The texts are read in place; a name is copied only when it starts an item.
     if (!TabLista.IsEmpty()) TabLista.First();
     while (!TabLista.Eof()) {
-        const QString m = macchina.AsString();
-        if (!sameText(m, lastMachine)) {
-            items.push_back({m, ToolItemKind::Machine});
-            lastMachine = m;
+        const QStringView m = macchina.AsStringView();
+        if (m != lastMachine) {
+            lastMachine = m.toString();
+            items.push_back({lastMachine, ToolItemKind::Machine});
         }
-        if (sameText(Machine, lastMachine)) {
-            const QString a = assieme.AsString();
-            if (!sameText(a, lastAssembly)) {
+        if (Machine == lastMachine) {
+            const QStringView a = assieme.AsStringView();
+            if (a != lastAssembly) {
+                lastAssembly = a.toString();
                 // One row ahead: more rows of this assembly make it an assembly with tools.
                 TabLista.Next();
-                const bool withTools = !TabLista.Eof() && sameText(assieme.AsString(), a) && sameText(macchina.AsString(), m);
+                const bool withTools =
+                    !TabLista.Eof() && assieme.AsStringView() == lastAssembly && macchina.AsStringView() == lastMachine;
                 if (!TabLista.Eof()) TabLista.Prior();
-                items.push_back({a, withTools ? ToolItemKind::AssemblyWithTools : ToolItemKind::SingleAssembly});
-                lastAssembly = a;
+                items.push_back({lastAssembly, withTools ? ToolItemKind::AssemblyWithTools : ToolItemKind::SingleAssembly});
             }
-            const QString u = utensile.AsString();
-            if (sameText(Assembly, lastAssembly) && !sameText(u, lastAssembly))
-                items.push_back({u + ToolCommentSeparator + commento.AsString(), ToolItemKind::Tool});
+            if (Assembly == lastAssembly) {
+                const QStringView u = utensile.AsStringView();
+                if (u != lastAssembly) items.push_back({u.toString() + ToolCommentSeparator + commento.AsString(), ToolItemKind::Tool});
+            }
         }
         TabLista.Next();
     }

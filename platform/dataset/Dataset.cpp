@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <sqlite3.h>
-#include <string>
-#include <unordered_map>
 
 namespace dataset {
 
@@ -77,37 +78,65 @@ Value columnValue(sqlite3_stmt *s, int i)
     }
 }
 
-// The texts of one column as they are read: a text that repeats down the column (a machine's
-// name in every row of its tools) is stored once and shared. A column whose texts hardly repeat
-// stops pooling after its first rows.
-class ColumnTexts {
-public:
-    Value take(sqlite3_stmt *s, int i)
-    {
-        if (sqlite3_column_type(s, i) != SQLITE_TEXT) return columnValue(s, i);
-        const char *t = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
-        const int bytes = sqlite3_column_bytes(s, i);
-        if (!pooling_) return QString::fromUtf8(t, bytes);
-        key_.assign(t, std::size_t(bytes));
-        auto [at, added] = texts_.try_emplace(key_);
-        if (added) at->second = QString::fromUtf8(t, bytes);
-        QString text = at->second;
-        if ((++seen_ == Trial && texts_.size() > Trial / 2) || texts_.size() > Most) stop();
-        return text;
-    }
+using detail::Cell;
 
-private:
-    static constexpr std::size_t Trial = 512, Most = 65536;
-    void stop()
-    {
-        pooling_ = false;
-        texts_.clear();
+// A column of the current result row as a cell, its text (a blob's bytes as text) converted
+// into the store.
+Cell columnCell(sqlite3_stmt *s, int i, detail::TextStore &texts)
+{
+    Cell c{};
+    switch (sqlite3_column_type(s, i)) {
+    case SQLITE_INTEGER:
+        c.type = Cell::Integer;
+        c.integer = sqlite3_column_int64(s, i);
+        break;
+    case SQLITE_FLOAT:
+        c.type = Cell::Number;
+        c.number = sqlite3_column_double(s, i);
+        break;
+    case SQLITE_NULL: c.type = Cell::Null; break;
+    case SQLITE_TEXT:
+        c.type = Cell::Text;
+        c.text = texts.AddUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i), c.size);
+        break;
+    default:
+        c.type = Cell::Text;
+        c.text = texts.AddUtf8(static_cast<const char *>(sqlite3_column_blob(s, i)), sqlite3_column_bytes(s, i), c.size);
+        break;
     }
-    std::unordered_map<std::string, QString> texts_;
-    std::string key_;
-    std::size_t seen_ = 0;
-    bool pooling_ = true;
-};
+    return c;
+}
+
+// The cell of a value; a text stays where the value holds it.
+Cell cellOf(const Value &v)
+{
+    Cell c{};
+    if (const auto *n = std::get_if<qint64>(&v)) {
+        c.type = Cell::Integer;
+        c.integer = *n;
+    } else if (const auto *d = std::get_if<double>(&v)) {
+        c.type = Cell::Number;
+        c.number = *d;
+    } else if (const auto *t = std::get_if<QString>(&v)) {
+        c.type = Cell::Text;
+        c.text = t->isNull() ? nullptr : reinterpret_cast<const char16_t *>(t->constData());
+        c.size = qint32(t->size());
+    }
+    return c;
+}
+
+QStringView viewOf(const Cell &c) { return QStringView(c.text, c.size); }
+
+Value valueOf(const Cell &c)
+{
+    switch (c.type) {
+    case Cell::Integer: return c.integer;
+    case Cell::Number: return c.number;
+    case Cell::Text: return viewOf(c).toString();
+    case Cell::Null: break;
+    }
+    return std::monostate{};
+}
 
 FieldKind kindOf(const QString &declared, bool primaryKey)
 {
@@ -139,39 +168,35 @@ int sizeOf(const QString &declared, FieldKind kind)
     return ok && n > 0 ? n : 0;
 }
 
-bool isNumber(const Value &v) { return std::holds_alternative<qint64>(v) || std::holds_alternative<double>(v); }
-double numberOf(const Value &v)
-{
-    if (const auto *n = std::get_if<qint64>(&v)) return double(*n);
-    return std::get<double>(v);
-}
+bool isNumber(const Cell &c) { return c.type == Cell::Integer || c.type == Cell::Number; }
+double numberOf(const Cell &c) { return c.type == Cell::Integer ? double(c.integer) : c.number; }
 
 QString numberText(double d) { return QString::number(d, 'g', 15); }
 
-QString textOf(const Value &v)
+QString textOf(const Cell &c)
 {
-    if (const auto *s = std::get_if<QString>(&v)) return *s;
-    if (const auto *n = std::get_if<qint64>(&v)) return QString::number(*n);
-    if (const auto *d = std::get_if<double>(&v)) return numberText(*d);
+    switch (c.type) {
+    case Cell::Text: return viewOf(c).toString();
+    case Cell::Integer: return QString::number(c.integer);
+    case Cell::Number: return numberText(c.number);
+    case Cell::Null: break;
+    }
     return QString();
 }
 
 // Null first, then numbers by value, then texts by their character codes.
-int compareValues(const Value &a, const Value &b)
+int compareCells(const Cell &a, const Cell &b)
 {
-    const auto rank = [](const Value &v) { return v.index() == 0 ? 0 : isNumber(v) ? 1 : 2; };
+    const auto rank = [](const Cell &c) { return c.type == Cell::Null ? 0 : isNumber(c) ? 1 : 2; };
     const int ra = rank(a), rb = rank(b);
     if (ra != rb) return ra < rb ? -1 : 1;
     if (ra == 0) return 0;
     if (ra == 1) {
-        if (std::holds_alternative<qint64>(a) && std::holds_alternative<qint64>(b)) {
-            const qint64 x = std::get<qint64>(a), y = std::get<qint64>(b);
-            return x < y ? -1 : x > y ? 1 : 0;
-        }
+        if (a.type == Cell::Integer && b.type == Cell::Integer) return a.integer < b.integer ? -1 : a.integer > b.integer ? 1 : 0;
         const double x = numberOf(a), y = numberOf(b);
         return x < y ? -1 : x > y ? 1 : 0;
     }
-    const int c = QString::compare(std::get<QString>(a), std::get<QString>(b), Qt::CaseSensitive);
+    const int c = viewOf(a).compare(viewOf(b), Qt::CaseSensitive);
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
@@ -189,9 +214,79 @@ bool parseFloat(const QString &text, double &out)
     return ok && std::isfinite(out);
 }
 
-const Value NullValue{};
+const Cell NullCell{};
+const char16_t EmptyText[1] = {0};
 
 } // namespace
+
+// ---- Text store ----
+
+namespace detail {
+
+CellArray::~CellArray() { std::free(data_); }
+
+Cell *CellArray::Extend(std::size_t n)
+{
+    if (size_ + n > capacity_) {
+        const std::size_t capacity = std::max({size_ + n, capacity_ * 2, std::size_t(256)});
+        void *grown = std::realloc(data_, capacity * sizeof(Cell));
+        if (!grown) throw std::bad_alloc();
+        data_ = static_cast<Cell *>(grown);
+        capacity_ = capacity;
+    }
+    Cell *at = data_ + size_;
+    size_ += n;
+    return at;
+}
+
+char16_t *TextStore::room(std::size_t characters)
+{
+    // Blocks small enough to come from the heap, so that a table opened again reuses them.
+    constexpr std::size_t BlockCharacters = 16 * 1024 - 32;
+    if (left_ < characters) {
+        const std::size_t n = std::max(characters, BlockCharacters);
+        blocks_.emplace_back(new char16_t[n]);
+        free_ = blocks_.back().get();
+        left_ = n;
+    }
+    return free_;
+}
+
+const char16_t *TextStore::Add(QStringView text)
+{
+    if (text.isNull()) return nullptr;
+    if (text.isEmpty()) return EmptyText;
+    const std::size_t n = std::size_t(text.size());
+    char16_t *to = room(n);
+    std::memcpy(to, text.utf16(), n * sizeof(char16_t));
+    free_ += n;
+    left_ -= n;
+    return to;
+}
+
+const char16_t *TextStore::AddUtf8(const char *utf8, int bytes, qint32 &size)
+{
+    size = 0;
+    if (!utf8) return nullptr;
+    if (bytes <= 0) return EmptyText;
+    const auto *u = reinterpret_cast<const unsigned char *>(utf8);
+    unsigned char high = 0;
+    for (int i = 0; i < bytes; ++i) high |= u[i];
+    if (high & 0x80) {
+        // Beyond ASCII: as QString reads UTF-8, invalid bytes included.
+        const QString text = QString::fromUtf8(utf8, bytes);
+        size = qint32(text.size());
+        return Add(text);
+    }
+    char16_t *to = room(std::size_t(bytes));
+    for (int i = 0; i < bytes; ++i) to[i] = u[i];
+    free_ += bytes;
+    left_ -= std::size_t(bytes);
+    size = bytes;
+    return to;
+}
+
+} // namespace detail
 
 // ---- Connection ----
 
@@ -265,61 +360,72 @@ bool Connection::Rollback()
 
 // ---- Field ----
 
-const Value &Field::value() const
+Cell Field::value() const
 {
-    if (index_ < 0) return NullValue;
-    return table_->currentValue(index_);
+    if (index_ < 0) return NullCell;
+    return table_->currentCell(index_);
 }
 
 QString Field::Name() const { return index_ < 0 ? QString() : table_->fields_[std::size_t(index_)].name; }
 FieldKind Field::Kind() const { return index_ < 0 ? FieldKind::Text : table_->fields_[std::size_t(index_)].kind; }
 int Field::Size() const { return index_ < 0 ? 0 : table_->fields_[std::size_t(index_)].size; }
-bool Field::IsNull() const { return value().index() == 0; }
+bool Field::IsNull() const { return value().type == Cell::Null; }
 
 QString Field::AsString() const
 {
-    const Value &v = value();
+    const Cell v = value();
     if (Kind() == FieldKind::Boolean && isNumber(v)) return numberOf(v) != 0 ? QStringLiteral("True") : QStringLiteral("False");
     return textOf(v);
 }
 
+QStringView Field::AsStringView() const
+{
+    const Cell v = value();
+    if (v.type == Cell::Text) return viewOf(v);
+    text_ = AsString();
+    return text_;
+}
+
 qint64 Field::AsInteger() const
 {
-    const Value &v = value();
-    if (const auto *n = std::get_if<qint64>(&v)) return *n;
-    if (const auto *d = std::get_if<double>(&v)) return qint64(std::llround(*d));
-    if (const auto *s = std::get_if<QString>(&v)) {
+    const Cell v = value();
+    if (v.type == Cell::Integer) return v.integer;
+    if (v.type == Cell::Number) return qint64(std::llround(v.number));
+    if (v.type == Cell::Text) {
+        const QString s = textOf(v);
         qint64 n = 0;
-        if (s->isEmpty() || parseInteger(*s, n)) return n;
-        table_->fail(QStringLiteral("Field %1 holds \"%2\", which is not an integer").arg(Name(), *s));
+        if (s.isEmpty() || parseInteger(s, n)) return n;
+        table_->fail(QStringLiteral("Field %1 holds \"%2\", which is not an integer").arg(Name(), s));
     }
     return 0;
 }
 
 bool Field::AsBoolean() const
 {
-    const Value &v = value();
+    const Cell v = value();
     if (isNumber(v)) return numberOf(v) != 0;
-    if (const auto *s = std::get_if<QString>(&v)) {
-        const QString t = s->trimmed();
+    if (v.type == Cell::Text) {
+        const QString s = textOf(v);
+        const QString t = s.trimmed();
         if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t == QLatin1String("1") ||
             t == QLatin1String("-1"))
             return true;
         if (t.isEmpty() || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || t == QLatin1String("0"))
             return false;
-        table_->fail(QStringLiteral("Field %1 holds \"%2\", which is not a Boolean value").arg(Name(), *s));
+        table_->fail(QStringLiteral("Field %1 holds \"%2\", which is not a Boolean value").arg(Name(), s));
     }
     return false;
 }
 
 double Field::AsFloat() const
 {
-    const Value &v = value();
+    const Cell v = value();
     double d = 0;
     if (isNumber(v)) d = numberOf(v);
-    else if (const auto *s = std::get_if<QString>(&v)) {
-        if (!s->isEmpty() && !parseFloat(*s, d)) {
-            table_->fail(QStringLiteral("Field %1 holds \"%2\", which is not a number").arg(Name(), *s));
+    else if (v.type == Cell::Text) {
+        const QString s = textOf(v);
+        if (!s.isEmpty() && !parseFloat(s, d)) {
+            table_->fail(QStringLiteral("Field %1 holds \"%2\", which is not a number").arg(Name(), s));
             return 0;
         }
     }
@@ -428,11 +534,11 @@ Field Table::FieldByName(const QString &name)
     return Field(this, i);
 }
 
-const Value &Table::currentValue(int index) const
+Cell Table::currentCell(int index) const
 {
-    if (state_ == State::Edit || state_ == State::Insert) return buffer_.values[std::size_t(index)];
-    if (cursor_ < 0) return NullValue;
-    return rows_[std::size_t(cursor_)].values[std::size_t(index)];
+    if (state_ == State::Edit || state_ == State::Insert) return cellOf(buffer_.values[std::size_t(index)]);
+    if (cursor_ < 0) return NullCell;
+    return rows_.slot(currentSlot())[index];
 }
 
 QString Table::selectList(const std::vector<FieldDef> &fields) const
@@ -442,14 +548,14 @@ QString Table::selectList(const std::vector<FieldDef> &fields) const
     return s + QStringLiteral(" FROM ") + quoted(tableName_);
 }
 
-bool Table::load(std::vector<FieldDef> &fields, std::vector<Row> &rows)
+bool Table::load(std::vector<FieldDef> &fields, detail::Rows &rows)
 {
     if (!connection_ || !connection_->Connected())
         return fail(QStringLiteral("Table %1: the connection is not open").arg(tableName_));
     sqlite3 *db = connection_->Handle();
     const QString where = QStringLiteral("Table %1 in \"%2\": ").arg(tableName_, connection_->FileName());
     fields.clear();
-    rows.clear();
+    rows = detail::Rows();
     {
         Statement info(db, QStringLiteral("PRAGMA table_info(") + quoted(tableName_) + QLatin1Char(')'));
         if (!info.ok()) return fail(where + info.error());
@@ -466,24 +572,24 @@ bool Table::load(std::vector<FieldDef> &fields, std::vector<Row> &rows)
 
     Statement query(db, selectList(fields));
     if (!query.ok()) return fail(where + query.error());
-    const int n = int(fields.size());
-    std::vector<ColumnTexts> texts(static_cast<std::size_t>(n));
+    const std::size_t n = fields.size();
+    rows.width = n;
     int rc;
     while ((rc = query.step()) == SQLITE_ROW) {
-        Row r;
-        r.rowid = sqlite3_column_int64(query.get(), 0);
-        r.values.reserve(std::size_t(n));
-        for (int i = 0; i < n; ++i) r.values.push_back(texts[std::size_t(i)].take(query.get(), i + 1));
-        rows.push_back(std::move(r));
+        rows.rowids.push_back(sqlite3_column_int64(query.get(), 0));
+        Cell *row = rows.cells.Extend(n);
+        for (std::size_t i = 0; i < n; ++i) row[i] = columnCell(query.get(), int(i) + 1, rows.texts);
     }
     if (rc != SQLITE_DONE) {
-        rows.clear();
+        rows = detail::Rows();
         return fail(where + query.error());
     }
+    rows.order.resize(rows.rowids.size());
+    for (std::size_t i = 0; i < rows.order.size(); ++i) rows.order[i] = std::uint32_t(i);
     return true;
 }
 
-void Table::adopt(std::vector<FieldDef> fields, std::vector<Row> rows)
+void Table::adopt(std::vector<FieldDef> fields, detail::Rows rows)
 {
     fields_ = std::move(fields);
     rows_ = std::move(rows);
@@ -499,7 +605,7 @@ bool Table::Open()
 {
     Close();
     std::vector<FieldDef> fields;
-    std::vector<Row> rows;
+    detail::Rows rows;
     if (!load(fields, rows)) return false;
     adopt(std::move(fields), std::move(rows));
     return true;
@@ -508,7 +614,7 @@ bool Table::Open()
 void Table::Close()
 {
     state_ = State::Inactive;
-    rows_.clear();
+    rows_ = detail::Rows();
     fields_.clear();
     buffer_ = Row();
     changed_.clear();
@@ -522,16 +628,16 @@ bool Table::Refresh()
     if (state_ == State::Inactive) return Open();
     dropPending();
     const bool hadCurrent = cursor_ >= 0;
-    const qint64 current = hadCurrent ? rows_[std::size_t(cursor_)].rowid : 0;
+    const qint64 current = hadCurrent ? rows_.rowids[currentSlot()] : 0;
     std::vector<FieldDef> fields;
-    std::vector<Row> rows;
+    detail::Rows rows;
     // A file that cannot be read now leaves the rows as they were.
     if (!load(fields, rows)) return false;
     adopt(std::move(fields), std::move(rows));
     if (!hadCurrent) return true;
-    for (std::size_t r = 0; r < rows_.size(); ++r) {
-        if (rows_[r].rowid == current) {
-            cursor_ = int(r);
+    for (std::size_t p = 0; p < rows_.order.size(); ++p) {
+        if (rows_.rowids[rows_.order[p]] == current) {
+            cursor_ = int(p);
             bof_ = eof_ = false;
             break;
         }
@@ -575,82 +681,193 @@ bool Table::SetSort(const QString &order)
     return true;
 }
 
-bool Table::less(const Row &a, const Row &b) const
+bool Table::less(std::uint32_t slotA, std::uint32_t slotB) const
 {
+    const Cell *a = rows_.slot(slotA), *b = rows_.slot(slotB);
     for (const SortKey &k : sortKeys_) {
-        const int c = compareValues(a.values[std::size_t(k.field)], b.values[std::size_t(k.field)]);
+        const int c = compareCells(a[k.field], b[k.field]);
         if (c != 0) return k.descending ? c > 0 : c < 0;
     }
-    return a.rowid < b.rowid;
+    return rows_.rowids[slotA] < rows_.rowids[slotB];
 }
 
 namespace {
 
 // A sort field's value as the sort reads it: texts with their first eight characters packed so
-// that comparing the numbers compares those characters, the value itself for the rest.
+// that comparing the numbers compares those characters.
 struct SortValue {
-    const Value *value;
     quint64 head[2] = {0, 0};
     qsizetype size = -1;   // texts only
 
-    explicit SortValue(const Value &v) : value(&v)
+    explicit SortValue(const Cell &c)
     {
-        const auto *s = std::get_if<QString>(&v);
-        if (!s) return;
-        size = s->size();
-        const ushort *u = s->utf16();
+        if (c.type != Cell::Text) return;
+        size = c.size;
         for (qsizetype i = 0; i < std::min<qsizetype>(size, 8); ++i)
-            head[i / 4] |= quint64(u[i]) << (16 * (3 - i % 4));
+            head[i / 4] |= quint64(c.text[i]) << (16 * (3 - i % 4));
+    }
+    // Tells the texts apart when it can: -1 or 1, 0 for equal, 2 when the cells must decide.
+    int compare(const SortValue &other) const
+    {
+        if (size < 0 || other.size < 0) return 2;
+        for (int i = 0; i < 2; ++i)
+            if (head[i] != other.head[i]) return head[i] < other.head[i] ? -1 : 1;
+        // Equal first characters: texts of at most eight are told apart by their length.
+        if (size <= 8 && other.size <= 8) return size < other.size ? -1 : size > other.size ? 1 : 0;
+        return 2;
     }
 };
-
-int compareSortValues(const SortValue &a, const SortValue &b)
-{
-    if (a.size >= 0 && b.size >= 0) {
-        for (int i = 0; i < 2; ++i)
-            if (a.head[i] != b.head[i]) return a.head[i] < b.head[i] ? -1 : 1;
-        // Equal first characters: texts of at most eight are told apart by their length.
-        if (a.size <= 8 && b.size <= 8) return a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
-    }
-    return compareValues(*a.value, *b.value);
-}
 
 } // namespace
 
 void Table::applySort()
 {
-    // Sorted as positions with the sort fields' values side by side, then the rows moved once.
-    const std::size_t n = rows_.size(), k = sortKeys_.size();
+    const std::size_t n = rows_.order.size(), k = sortKeys_.size();
+    std::vector<std::uint32_t> order = rows_.order;
+    std::vector<SortValue> keys;
     if (k == 0) {
         // No sort fields: the file's order.
-        std::sort(rows_.begin(), rows_.end(), [](const Row &a, const Row &b) { return a.rowid < b.rowid; });
+        const auto byRowid = [this](std::uint32_t a, std::uint32_t b) { return rows_.rowids[a] < rows_.rowids[b]; };
+        if (!std::is_sorted(order.begin(), order.end(), byRowid)) std::sort(order.begin(), order.end(), byRowid);
+    } else {
+        // Sorted as positions with the sort fields' values side by side.
+        keys.reserve(n * k);
+        for (std::size_t p = 0; p < n; ++p) {
+            const Cell *row = rows_.slot(rows_.order[p]);
+            for (std::size_t j = 0; j < k; ++j) keys.emplace_back(row[sortKeys_[j].field]);
+        }
+        std::vector<std::uint32_t> positions(n);
+        for (std::size_t p = 0; p < n; ++p) positions[p] = std::uint32_t(p);
+        std::sort(positions.begin(), positions.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const SortValue *ka = &keys[a * k], *kb = &keys[b * k];
+            const Cell *ra = nullptr, *rb = nullptr;
+            for (std::size_t j = 0; j < k; ++j) {
+                int c = ka[j].compare(kb[j]);
+                if (c == 2) {
+                    if (!ra) {
+                        ra = rows_.slot(rows_.order[a]);
+                        rb = rows_.slot(rows_.order[b]);
+                    }
+                    c = compareCells(ra[sortKeys_[j].field], rb[sortKeys_[j].field]);
+                }
+                if (c != 0) return sortKeys_[j].descending ? c > 0 : c < 0;
+            }
+            return rows_.rowids[rows_.order[a]] < rows_.rowids[rows_.order[b]];
+        });
+        for (std::size_t p = 0; p < n; ++p) order[p] = rows_.order[positions[p]];
+        // The keys follow the rows to their new places.
+        std::vector<SortValue> moved;
+        moved.reserve(n * k);
+        for (std::size_t p = 0; p < n; ++p)
+            for (std::size_t j = 0; j < k; ++j) moved.push_back(keys[positions[p] * k + j]);
+        keys.swap(moved);
+    }
+    // Rows walked in the new order read one slot after the other.
+    bool inPlace = rows_.unused == 0;
+    for (std::size_t p = 0; p < n && inPlace; ++p) inPlace = order[p] == p;
+    if (inPlace) return;
+    if (rows_.unused != 0) {
+        layOut(order);
         return;
     }
-    std::vector<SortValue> keys;
-    keys.reserve(n * k);
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = 0; j < k; ++j) keys.emplace_back(rows_[i].values[std::size_t(sortKeys_[j].field)]);
-    std::vector<std::uint32_t> order(n);
-    for (std::size_t i = 0; i < n; ++i) order[i] = std::uint32_t(i);
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        const SortValue *ka = &keys[a * k], *kb = &keys[b * k];
-        for (std::size_t j = 0; j < k; ++j) {
-            const int c = compareSortValues(ka[j], kb[j]);
-            if (c != 0) return sortKeys_[j].descending ? c > 0 : c < 0;
+    permute(std::move(order));
+    // A sort field's text equal to the one above it is kept once, so that rows of one machine
+    // or assembly read one text.
+    for (std::size_t j = 0; j < k && n > 1; ++j) {
+        const std::size_t f = std::size_t(sortKeys_[j].field);
+        Cell *above = rows_.cells.data() + f;
+        for (std::size_t p = 1; p < n; ++p) {
+            Cell *c = above + rows_.width;
+            if (c->type == Cell::Text && above->type == Cell::Text && c->size == above->size && c->size > 0 &&
+                c->text != above->text) {
+                const int known = keys[p * k + j].compare(keys[(p - 1) * k + j]);
+                if (known == 0 ||
+                    (known == 2 && std::memcmp(c->text, above->text, std::size_t(c->size) * sizeof(char16_t)) == 0))
+                    c->text = above->text;
+            }
+            above = c;
         }
-        return rows_[a].rowid < rows_[b].rowid;
-    });
-    std::vector<Row> sorted;
-    sorted.reserve(n);
-    for (std::uint32_t i : order) sorted.push_back(std::move(rows_[i]));
-    rows_ = std::move(sorted);
+    }
 }
 
-std::size_t Table::sortedPosition(const Row &row) const
+void Table::permute(std::vector<std::uint32_t> order)
 {
-    const auto at = std::upper_bound(rows_.begin(), rows_.end(), row,
-                                     [this](const Row &a, const Row &b) { return less(a, b); });
-    return std::size_t(at - rows_.begin());
+    // Slot p takes the row of slot order[p], one cycle of the permutation after the other.
+    const std::size_t w = rows_.width;
+    std::vector<Cell> held(w);
+    Cell *cells = rows_.cells.data();
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start) continue;
+        std::copy_n(cells + start * w, w, held.data());
+        const qint64 heldRowid = rows_.rowids[start];
+        std::size_t to = start;
+        while (order[to] != start) {
+            const std::size_t from = order[to];
+            std::copy_n(cells + from * w, w, cells + to * w);
+            rows_.rowids[to] = rows_.rowids[from];
+            order[to] = std::uint32_t(to);
+            to = from;
+        }
+        std::copy_n(held.data(), w, cells + to * w);
+        rows_.rowids[to] = heldRowid;
+        order[to] = std::uint32_t(to);
+    }
+    for (std::size_t p = 0; p < order.size(); ++p) rows_.order[p] = std::uint32_t(p);
+}
+
+void Table::layOut(const std::vector<std::uint32_t> &order)
+{
+    // The slots in `order`, the texts copied after one another; a text equal to the one above
+    // it in the same field is kept once.
+    detail::Rows next;
+    const std::size_t n = order.size(), w = rows_.width;
+    next.width = w;
+    next.cells.Extend(n * w);
+    next.rowids.resize(n);
+    next.order.resize(n);
+    const Cell *above = nullptr;
+    for (std::size_t p = 0; p < n; ++p) {
+        const Cell *from = rows_.slot(order[p]);
+        Cell *to = next.cells.data() + p * w;
+        next.rowids[p] = rows_.rowids[order[p]];
+        next.order[p] = std::uint32_t(p);
+        for (std::size_t f = 0; f < w; ++f) {
+            Cell c = from[f];
+            if (c.type == Cell::Text && c.size > 0) {
+                const Cell *same = above && above[f].type == Cell::Text && above[f].size == c.size ? &above[f] : nullptr;
+                if (same && std::memcmp(same->text, c.text, std::size_t(c.size) * sizeof(char16_t)) == 0) c.text = same->text;
+                else c.text = next.texts.Add(viewOf(c));
+            }
+            to[f] = c;
+        }
+        above = to;
+    }
+    rows_ = std::move(next);
+}
+
+void Table::settle()
+{
+    // Slots left behind by posts and deletes are given back once they outnumber the rows.
+    if (rows_.unused > std::max<std::size_t>(rows_.order.size(), 4096)) layOut(rows_.order);
+}
+
+std::uint32_t Table::addSlot(const Row &row)
+{
+    const std::uint32_t slot = std::uint32_t(rows_.rowids.size());
+    rows_.rowids.push_back(row.rowid);
+    for (const Value &v : row.values) {
+        Cell c = cellOf(v);
+        if (c.type == Cell::Text) c.text = rows_.texts.Add(viewOf(c));
+        *rows_.cells.Extend(1) = c;
+    }
+    return slot;
+}
+
+std::size_t Table::sortedPosition(std::uint32_t slot) const
+{
+    const auto at = std::upper_bound(rows_.order.begin(), rows_.order.end(), slot,
+                                     [this](std::uint32_t a, std::uint32_t b) { return less(a, b); });
+    return std::size_t(at - rows_.order.begin());
 }
 
 void Table::dropPending()
@@ -661,28 +878,28 @@ void Table::dropPending()
 void Table::First()
 {
     dropPending();
-    cursor_ = rows_.empty() ? -1 : 0;
+    cursor_ = IsEmpty() ? -1 : 0;
     bof_ = true;
-    eof_ = rows_.empty();
+    eof_ = IsEmpty();
 }
 
 void Table::Last()
 {
     dropPending();
-    cursor_ = rows_.empty() ? -1 : int(rows_.size()) - 1;
+    cursor_ = IsEmpty() ? -1 : RecordCount() - 1;
     eof_ = true;
-    bof_ = rows_.empty();
+    bof_ = IsEmpty();
 }
 
 void Table::Next()
 {
     dropPending();
-    if (rows_.empty()) {
+    if (IsEmpty()) {
         bof_ = eof_ = true;
         return;
     }
     bof_ = false;
-    if (cursor_ + 1 < int(rows_.size())) {
+    if (cursor_ + 1 < RecordCount()) {
         ++cursor_;
         eof_ = false;
     } else {
@@ -693,7 +910,7 @@ void Table::Next()
 void Table::Prior()
 {
     dropPending();
-    if (rows_.empty()) {
+    if (IsEmpty()) {
         bof_ = eof_ = true;
         return;
     }
@@ -714,31 +931,40 @@ bool Table::Locate(const QString &fieldNames, const QVariantList &values, Locate
     const QStringList names = fieldNames.split(QLatin1Char(';'));
     if (names.size() != values.size())
         return fail(QStringLiteral("Locate on %1: %2 fields but %3 values").arg(fieldNames).arg(names.size()).arg(values.size()));
-    std::vector<int> idx;
-    for (const QString &n : names) {
-        const int f = fieldIndex(n.trimmed());
-        if (f < 0) return fail(QStringLiteral("Field %1 not found in table %2").arg(n.trimmed(), tableName_));
-        idx.push_back(f);
+    // Each field with the value wanted, read once as the comparison needs it.
+    struct Wanted {
+        int field;
+        const FieldDef *def;
+        bool isNull;
+        bool numeric;
+        double number;
+        QString text;
+    };
+    std::vector<Wanted> wanted;
+    for (qsizetype k = 0; k < names.size(); ++k) {
+        const int f = fieldIndex(names[k].trimmed());
+        if (f < 0) return fail(QStringLiteral("Field %1 not found in table %2").arg(names[k].trimmed(), tableName_));
+        const QVariant &v = values[k];
+        Wanted w{f, &fields_[std::size_t(f)], v.isNull(), false, 0, v.toString()};
+        w.number = v.toDouble(&w.numeric);
+        wanted.push_back(std::move(w));
     }
     dropPending();
     const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    const auto matches = [&](const Value &stored, const QVariant &wanted, const FieldDef &def) {
-        if (def.kind != FieldKind::Text && isNumber(stored) && !options.partialKey) {
-            bool ok = false;
-            const double w = wanted.toDouble(&ok);
-            return ok && numberOf(stored) == w;
-        }
-        if (stored.index() == 0 && def.kind != FieldKind::Text) return wanted.isNull();
+    const auto matches = [&](const Cell &stored, const Wanted &w) {
+        if (w.def->kind != FieldKind::Text && isNumber(stored) && !options.partialKey) return w.numeric && numberOf(stored) == w.number;
+        if (stored.type == Cell::Null && w.def->kind != FieldKind::Text) return w.isNull;
+        if (stored.type == Cell::Text)
+            return options.partialKey ? viewOf(stored).startsWith(w.text, cs) : viewOf(stored).compare(w.text, cs) == 0;
         const QString s = textOf(stored);
-        const QString w = wanted.toString();
-        return options.partialKey ? s.startsWith(w, cs) : s.compare(w, cs) == 0;
+        return options.partialKey ? s.startsWith(w.text, cs) : s.compare(w.text, cs) == 0;
     };
-    for (std::size_t r = 0; r < rows_.size(); ++r) {
+    for (std::size_t p = 0; p < rows_.order.size(); ++p) {
+        const Cell *row = rows_.slot(rows_.order[p]);
         bool all = true;
-        for (std::size_t k = 0; k < idx.size() && all; ++k)
-            all = matches(rows_[r].values[std::size_t(idx[k])], values[qsizetype(k)], fields_[std::size_t(idx[k])]);
+        for (std::size_t k = 0; k < wanted.size() && all; ++k) all = matches(row[wanted[k].field], wanted[k]);
         if (all) {
-            cursor_ = int(r);
+            cursor_ = int(p);
             bof_ = eof_ = false;
             return true;
         }
@@ -766,7 +992,11 @@ bool Table::Edit()
     if (!ensureOpen()) return false;
     if (state_ == State::Edit || state_ == State::Insert) return true;
     if (cursor_ < 0) return fail(QStringLiteral("Table %1 has no current record to edit").arg(tableName_));
-    buffer_ = rows_[std::size_t(cursor_)];
+    const std::uint32_t slot = currentSlot();
+    buffer_ = Row();
+    buffer_.rowid = rows_.rowids[slot];
+    const Cell *row = rows_.slot(slot);
+    for (std::size_t f = 0; f < rows_.width; ++f) buffer_.values.push_back(valueOf(row[f]));
     changed_.assign(fields_.size(), false);
     modified_ = false;
     state_ = State::Edit;
@@ -781,7 +1011,7 @@ void Table::Cancel()
     changed_.clear();
     modified_ = false;
     if (state_ == State::Browse && cursor_ >= 0) bof_ = eof_ = false;
-    if (rows_.empty()) bof_ = eof_ = true;
+    if (IsEmpty()) bof_ = eof_ = true;
 }
 
 bool Table::checkLengths(const Row &row, const std::vector<bool> &changed)
@@ -895,10 +1125,15 @@ bool Table::Post()
         stored = buffer_;
         stored.rowid = rowid;
     }
-    if (state_ == State::Edit) rows_.erase(rows_.begin() + cursor_);
-    const std::size_t at = sortedPosition(stored);
-    rows_.insert(rows_.begin() + qsizetype(at), std::move(stored));
+    if (state_ == State::Edit) {
+        rows_.order.erase(rows_.order.begin() + cursor_);
+        ++rows_.unused;
+    }
+    const std::uint32_t slot = addSlot(stored);
+    const std::size_t at = sortedPosition(slot);
+    rows_.order.insert(rows_.order.begin() + qsizetype(at), slot);
     cursor_ = int(at);
+    settle();
     state_ = State::Browse;
     buffer_ = Row();
     changed_.clear();
@@ -920,13 +1155,15 @@ bool Table::Delete()
         return fail(QStringLiteral("Table %1: the connection is not open").arg(tableName_));
     Statement s(connection_->Handle(), QStringLiteral("DELETE FROM ") + quoted(tableName_) + QStringLiteral(" WHERE rowid=?"));
     if (!s.ok()) return fail(s.error());
-    s.bind(1, rows_[std::size_t(cursor_)].rowid);
+    s.bind(1, rows_.rowids[currentSlot()]);
     if (s.step() != SQLITE_DONE) return fail(s.error());
     if (sqlite3_changes(connection_->Handle()) == 0)
         return fail(QStringLiteral("The file did not delete the record of table %1").arg(tableName_));
-    rows_.erase(rows_.begin() + cursor_);
-    if (cursor_ >= int(rows_.size())) cursor_ = int(rows_.size()) - 1;
-    bof_ = eof_ = rows_.empty();
+    rows_.order.erase(rows_.order.begin() + cursor_);
+    ++rows_.unused;
+    settle();
+    if (cursor_ >= RecordCount()) cursor_ = RecordCount() - 1;
+    bof_ = eof_ = IsEmpty();
     return true;
 }
 

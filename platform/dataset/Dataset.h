@@ -7,7 +7,11 @@
 // application's title) and reported by a false result; LastError() keeps the text.
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVariant>
+#include <cstdint>
+#include <memory>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -73,6 +77,81 @@ struct LocateOptions {
 
 class Table;
 
+namespace detail {
+
+// A value as a table keeps it; a text points into the table's text store.
+struct Cell {
+    enum Type : quint8 { Null, Integer, Number, Text };
+    union {
+        qint64 integer;
+        double number;
+        const char16_t *text;   // null for a null text
+    };
+    qint32 size;                // characters of a text
+    Type type;
+};
+
+// Cells one after the other, grown where the allocator can extend them in place.
+class CellArray {
+public:
+    CellArray() = default;
+    CellArray(CellArray &&other) noexcept { swap(other); }
+    CellArray &operator=(CellArray &&other) noexcept
+    {
+        CellArray gone(std::move(*this));
+        swap(other);
+        return *this;
+    }
+    ~CellArray();
+    Cell *data() { return data_; }
+    const Cell *data() const { return data_; }
+    std::size_t size() const { return size_; }
+    // n more cells at the end, their values not set.
+    Cell *Extend(std::size_t n);
+
+private:
+    void swap(CellArray &other) noexcept
+    {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+    }
+    Cell *data_ = nullptr;
+    std::size_t size_ = 0, capacity_ = 0;
+};
+
+// Copies of a table's texts, in blocks that stay where they are until the store goes.
+class TextStore {
+public:
+    // A copy of the text; null for a null text.
+    const char16_t *Add(QStringView text);
+    // The UTF-8 text converted; null, with size 0, for a null pointer.
+    const char16_t *AddUtf8(const char *utf8, int bytes, qint32 &size);
+
+private:
+    char16_t *room(std::size_t characters);
+    std::vector<std::unique_ptr<char16_t[]>> blocks_;
+    char16_t *free_ = nullptr;
+    std::size_t left_ = 0;
+};
+
+// The rows of a table: each row has a slot of `width` cells, and `order` lists the slots in
+// the table's order. After a sort the slots lie in that order and equal texts down a sort
+// field are one text; a posted row takes a new slot, and the slot it had stays unused until
+// the rows are laid out again. Texts stay in the store as long as it lasts.
+struct Rows {
+    std::size_t width = 0;
+    CellArray cells;                      // slot s: cells[s * width] ..
+    std::vector<qint64> rowids;           // by slot
+    std::vector<std::uint32_t> order;     // slots, in the table's order
+    TextStore texts;
+    std::size_t unused = 0;               // slots no longer in `order`
+
+    const Cell *slot(std::uint32_t s) const { return cells.data() + std::size_t(s) * width; }
+};
+
+} // namespace detail
+
 // One field of the current record (of the edit buffer while editing or appending).
 // NULL reads as "", 0 or false. Decimal fields read as 32-bit floating-point values.
 class Field {
@@ -87,6 +166,11 @@ public:
     qint64 AsInteger() const;
     bool AsBoolean() const;
     double AsFloat() const;
+    // The text AsString gives, without a copy when the value is a text. A stored text stays
+    // valid until the table's rows change (post, delete, sort, refresh, close), an edited one
+    // until the field is set again; any other value is read into this Field and stays valid
+    // until the next read through it.
+    QStringView AsStringView() const;
 
     // Only in the edit or insert state; a text that is no value of the field's kind is refused.
     bool SetAsString(const QString &text);
@@ -98,10 +182,11 @@ public:
 private:
     friend class Table;
     Field(Table *table, int index) : table_(table), index_(index) {}
-    const Value &value() const;
+    detail::Cell value() const;
     bool set(Value v);
     Table *table_;
     int index_;
+    mutable QString text_;          // AsStringView of a value that is not a text
 };
 
 class Table {
@@ -141,8 +226,8 @@ public:
     void Last();
     bool Eof() const { return eof_; }
     bool Bof() const { return bof_; }
-    bool IsEmpty() const { return rows_.empty(); }
-    int RecordCount() const { return int(rows_.size()); }
+    bool IsEmpty() const { return rows_.order.empty(); }
+    int RecordCount() const { return int(rows_.order.size()); }
     int RecNo() const;              // 1-based position of the current row, 0 when none
 
     // The first row, in the sort order, whose fields ("A;B;C") hold the values. Found: that row
@@ -183,6 +268,7 @@ private:
         FieldKind kind;
         int size;
     };
+    // A row as values: the edit buffer, a row read back after its post.
     struct Row {
         qint64 rowid = 0;
         std::vector<Value> values;
@@ -193,28 +279,33 @@ private:
     };
 
     int fieldIndex(const QString &name) const;
-    bool load(std::vector<FieldDef> &fields, std::vector<Row> &rows);
-    void adopt(std::vector<FieldDef> fields, std::vector<Row> rows);
+    bool load(std::vector<FieldDef> &fields, detail::Rows &rows);
+    void adopt(std::vector<FieldDef> fields, detail::Rows rows);
     bool parseSort(const QString &order, std::vector<SortKey> &keys);
     bool fail(const QString &text);
     bool ensureOpen();
     void dropPending();
-    bool less(const Row &a, const Row &b) const;
+    bool less(std::uint32_t slotA, std::uint32_t slotB) const;
     void applySort();
-    std::size_t sortedPosition(const Row &row) const;
+    void layOut(const std::vector<std::uint32_t> &order);
+    void permute(std::vector<std::uint32_t> order);
+    void settle();
+    std::uint32_t addSlot(const Row &row);
+    std::size_t sortedPosition(std::uint32_t slot) const;
     bool readRow(qint64 rowid, Row &row);
     QString selectList(const std::vector<FieldDef> &fields) const;
     bool checkLengths(const Row &row, const std::vector<bool> &changed);
-    const Value &currentValue(int index) const;
+    detail::Cell currentCell(int index) const;
+    std::uint32_t currentSlot() const { return rows_.order[std::size_t(cursor_)]; }
 
     Connection *connection_ = nullptr;
     QString tableName_;
     State state_ = State::Inactive;
     std::vector<FieldDef> fields_;
-    std::vector<Row> rows_;
+    detail::Rows rows_;
     std::vector<SortKey> sortKeys_;
     QString sortText_;
-    int cursor_ = -1;               // index in rows_, -1 when empty
+    int cursor_ = -1;               // position in rows_.order, -1 when empty
     bool bof_ = true, eof_ = true;
     Row buffer_;                    // the row being edited or appended
     std::vector<bool> changed_;     // fields set since Edit or Append

@@ -229,6 +229,76 @@ TEST(MeasuringOverlays, TangentLinesWithTheirAnglesInsideTheRegion)
     EXPECT_EQ(run.out.pixel(300, 300), Background);
 }
 
+// Each case drawn with and without both tangent lines, one handler of each kind going
+// through the cases in turn: the frames differ exactly in the pixels of the lines, which are
+// red over whatever the overlays before them drew, and in the point crosses drawn after them.
+TEST(MeasuringOverlays, TangentLinesLieOverEveryOverlayDrawnBeforeThem)
+{
+    Frame in = blank();
+    for (int y = 300; y < 768; ++y)
+        for (int x = 400; x < 1024; ++x) in.setPixel(x, y, Dark);   // edge lines, gauges off zero
+    using Xs = std::array<int, 5>;
+    struct Case {
+        const char *what;
+        void (*set)(FrameModes &);
+        Xs x, y;
+    };
+    const Case cases[] = {
+        {"cross-hair, digital view, profile",
+         [](FrameModes &m) { m.CmdFissaDown = m.CmdDigitaleDown = m.CmdProfiloDown = m.RowProfileResetRequested = true; },
+         {0, 100, 600, 200, 700}, {0, 100, 400, 700, 300}},
+        {"the same again, the cross-hair now inverted", [](FrameModes &m) { m.CmdFissaDown = m.CmdDigitaleDown = true; },
+         {0, 100, 600, 200, 700}, {0, 100, 400, 700, 300}},
+        {"lines along the cross-hair", [](FrameModes &m) { m.CmdFissaDown = true; }, {0, 0, 1023, 505, 519}, {0, 384, 384, 0, 767}},
+        {"edge lines, steep lines", [](FrameModes &) {}, {0, 500, 520, 390, 410}, {0, 50, 700, 20, 740}},
+        {"angle template", [](FrameModes &m) { m.AngleTemplateOn = m.CmdFissaDown = true; }, {0, 0, 1000, 30, 990}, {0, 500, 300, 20, 760}},
+        {"circle template", [](FrameModes &m) { m.CircleTemplateOn = true, m.CircleTemplateRadiusPx = 200; },
+         {0, 100, 900, 512, 700}, {0, 600, 150, 300, 420}},
+        {"capture region with its tint",
+         [](FrameModes &m) {
+             m.CmdCatturaDown = m.CapturePointSet = m.CmdDigitaleDown = true;
+             m.CapturePointX = 200;
+             m.CapturePointY = 120;
+         },
+         {0, 100, 900, 150, 880}, {0, 60, 700, 200, 220}},
+    };
+    MeasuringOverlays plainOverlays, lineOverlays;
+    FrameHandler plain(&plainOverlays), lines(&lineOverlays);
+    for (const Case &c : cases) {
+        FrameModes m = quiet();
+        c.set(m);
+        m.PointPixelX = c.x;
+        m.PointPixelY = c.y;
+        FrameModes without = m;
+        m.TangentClickState = 5;
+        Frame expected = in, got = in;
+        plain.Process(in, expected, without);
+        lines.Process(in, got, m);
+        const int P = m.CmdCatturaDown ? m.CapturePointY : 10, Q = m.CmdCatturaDown ? m.CapturePointX : 10;
+        int linePixels = 0;
+        for (auto [a, b, spread] : {std::array{1, 2, 0}, std::array{3, 4, 1}}) {
+            const double slope = double(c.y[b] - c.y[a]) / double(c.x[b] - c.x[a]);
+            for (int i = Q; i <= 1024 - Q; ++i)
+                for (int row = P; row <= 768 - P; ++row)
+                    if (std::abs(std::trunc(i * slope - slope * c.x[a] + c.y[a]) - row) <= spread) {
+                        expected.setPixel(i, row, PixelRed);
+                        ++linePixels;
+                    }
+        }
+        for (int k = 1; k <= 4; ++k)
+            if (c.x[k] > 0 && c.y[k] > 0)
+                for (int d = -6; d <= 6; ++d) {
+                    if (expected.contains(c.x[k] + d, c.y[k])) expected.xorPixel(c.x[k] + d, c.y[k], 0xFFFFFF);
+                    if (expected.contains(c.x[k], c.y[k] + d)) expected.xorPixel(c.x[k], c.y[k] + d, 0xFFFFFF);
+                }
+        EXPECT_GT(linePixels, 50) << c.what;
+        int wrong = 0;
+        for (int y = 0; y < 768; ++y)
+            for (int x = 0; x < 1024; ++x) wrong += expected.pixel(x, y) != got.pixel(x, y);
+        EXPECT_EQ(wrong, 0) << c.what;
+    }
+}
+
 TEST(MeasuringOverlays, PointCrossesInvertThirteenPixelsEachWayAndClipAtTheBorder)
 {
     const Frame in = blank();
@@ -268,7 +338,11 @@ TEST(MeasuringOverlays, DigitalViewAndTintCoverTheRegionOnly)
         bool digital, tint;
         int captureX, captureY;
     };
-    for (const Case c : {Case{true, false, 0, 0}, Case{false, true, 333, 101}, Case{true, true, 497, 5}, Case{true, true, 507, 380}}) {
+    // Regions 1005, 1024 (from column 0), 1023, 359, 47, 33, 31 and 11 pixels wide: whole steps
+    // of 32 and 16 pixels, a last step over pixels done already, and pixels one by one.
+    for (const Case c : {Case{true, false, 0, 0}, Case{true, true, 0, 0}, Case{true, true, 1, 1}, Case{false, true, 333, 101},
+                         Case{true, true, 489, 7}, Case{true, true, 496, 300}, Case{true, true, 497, 5},
+                         Case{true, true, 507, 380}}) {
         Drawn run;
         FrameModes m = quiet();
         m.CmdDigitaleDown = c.digital;

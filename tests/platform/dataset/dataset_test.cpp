@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <ostream>
+#include <tuple>
 
 using namespace dataset;
 
@@ -595,6 +598,148 @@ TEST_F(DatasetTest, RowsTheFileDropsWithoutAnErrorAreReportedNotShown)
     t.FieldByName("Utensile").SetAsString("T3");
     EXPECT_TRUE(t.Post());
     EXPECT_EQ(key(), "//T3");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DatasetTest, TextsAndBlobsReadAsTheirBytesConvertedWhateverTheyHold)
+{
+    // Each value stored once as text and once as blob; every one reads as QString reads it.
+    const QByteArray values[] = {QByteArray(""), QByteArray("plain"), QByteArray("caf\xc3\xa9"),
+                                 QByteArray("\xf0\x9f\x98\x80 x"), QByteArray("\xc3"), QByteArray("\xff\xfe" "ab"),
+                                 QByteArray("a\0b", 3), QByteArray(300, 'w') + "\xc3\xa9"};
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO TabLista (ID, Commento) VALUES (?, ?)", -1, &s, nullptr);
+    int id = 0;
+    for (const QByteArray &v : values)
+        for (bool blob : {false, true}) {
+            sqlite3_bind_int(s, 1, ++id);
+            if (blob) sqlite3_bind_blob(s, 2, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+            else sqlite3_bind_text(s, 2, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+            sqlite3_step(s);
+            sqlite3_reset(s);
+        }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    open("");
+    Field commento = table.FieldByName("Commento");
+    id = 0;
+    for (const QByteArray &v : values)
+        for (bool blob : {false, true}) {
+            ASSERT_TRUE(table.Locate("ID", ++id));
+            // A blob of no bytes reads as a null text, as QString gives it for no data.
+            const QString expected = blob && v.isEmpty() ? QString() : QString::fromUtf8(v);
+            EXPECT_FALSE(commento.IsNull()) << id;
+            EXPECT_EQ(commento.AsString(), expected) << id;
+            EXPECT_EQ(commento.AsString().isNull(), expected.isNull()) << id;
+            EXPECT_EQ(commento.AsStringView(), expected) << id;
+        }
+    // Views of other values and of the edit buffer.
+    exec("INSERT INTO TabLista (ID, Macchina, Quantita, Allerta) VALUES (100, 'M', 7, 1)");
+    ASSERT_TRUE(table.Refresh());
+    ASSERT_TRUE(table.Locate("ID", 100));
+    EXPECT_EQ(table.FieldByName("Quantita").AsStringView(), u"7");
+    EXPECT_EQ(table.FieldByName("Allerta").AsStringView(), u"True");
+    EXPECT_TRUE(table.FieldByName("Assieme").AsStringView().isEmpty());
+    table.Edit();
+    table.FieldByName("Macchina").SetAsString("edited");
+    EXPECT_EQ(table.FieldByName("Macchina").AsStringView(), u"edited");
+    table.Cancel();
+    EXPECT_EQ(table.FieldByName("Macchina").AsStringView(), u"M");
+    EXPECT_TRUE(dialogs.script.asked.empty());
+}
+
+// Rows renamed, added and deleted many times over in one transaction, runs of equal names
+// among them: the table's order, its current row, its locates and its sorts stay those of the
+// rows the file holds, also when the rows are laid out again.
+TEST_F(DatasetTest, ManyPostsAndDeletesKeepTheOrderTheCursorAndSharedTexts)
+{
+    struct Tool {
+        QString m, a, u;
+    };
+    std::map<qint64, Tool> file;   // by ID
+    std::uint32_t seed = 14;
+    const auto next = [&](std::uint32_t n) { return ((seed = seed * 1103515245u + 12345u) >> 8) % n; };
+    const auto name = [&](const char *prefix, std::uint32_t n) { return prefix + QString::number(next(n)); };
+    QString sql = "BEGIN;";
+    for (int id = 1; id <= 300; ++id) {
+        file[id] = {name("Machine ", 6), name("Assembly number ", 4), name("T", 12)};
+        sql += QStringLiteral("INSERT INTO TabLista (ID, Macchina, Assieme, Utensile) VALUES (%1, '%2', '%3', '%4');")
+                   .arg(id)
+                   .arg(file[id].m, file[id].a, file[id].u);
+    }
+    exec(sql + "COMMIT;");
+    open();
+    const auto expectedOrder = [&](bool byTool) {
+        std::vector<std::pair<qint64, Tool>> rows(file.begin(), file.end());
+        std::stable_sort(rows.begin(), rows.end(), [&](const auto &x, const auto &y) {
+            const auto key = [&](const Tool &t) { return byTool ? std::tie(t.u, t.m, t.a) : std::tie(t.m, t.a, t.u); };
+            return key(x.second) < key(y.second);
+        });
+        QStringList keys;
+        for (const auto &r : rows) keys << r.second.m + "/" + r.second.a + "/" + r.second.u;
+        return keys;
+    };
+    ASSERT_EQ(walk(), expectedOrder(false));
+
+    ASSERT_TRUE(connection.Begin());
+    qint64 nextId = 301;
+    for (int op = 1; op <= 5000; ++op) {
+        const qint64 id = std::next(file.begin(), qsizetype(next(std::uint32_t(file.size()))))->first;
+        ASSERT_TRUE(table.Locate("ID", id));
+        const std::uint32_t what = next(10);
+        if (what == 0 && file.size() > 50) {
+            const int at = table.RecNo();
+            ASSERT_TRUE(table.Delete());
+            file.erase(id);
+            EXPECT_EQ(table.RecNo(), std::min(at, int(file.size())));
+        } else {
+            Tool t = file[id];
+            const bool add = what == 1;
+            if (add) table.Append();
+            else table.Edit();
+            t.m = what < 4 ? name("Machine ", 6) : t.m;
+            t.u = name("T", 12);
+            table.FieldByName("Macchina").SetAsString(t.m);
+            table.FieldByName("Assieme").SetAsString(t.a);
+            table.FieldByName("Utensile").SetAsString(t.u);
+            ASSERT_TRUE(table.Post());
+            const qint64 posted = add ? nextId++ : id;
+            file[posted] = t;
+            EXPECT_EQ(table.FieldByName("ID").AsInteger(), posted) << op;   // the posted row stays current
+            EXPECT_EQ(key(), t.m + "/" + t.a + "/" + t.u);
+        }
+        if (op % 1000 == 0) ASSERT_EQ(walk(), expectedOrder(false)) << op;
+    }
+    ASSERT_TRUE(connection.Commit());
+    EXPECT_EQ(walk(), expectedOrder(false));
+    ASSERT_TRUE(table.SetSort("Utensile ASC, Macchina ASC, Assieme ASC"));
+    EXPECT_EQ(walk(), expectedOrder(true));
+    ASSERT_TRUE(table.SetSort("Macchina ASC, Assieme ASC, Utensile ASC"));
+    EXPECT_EQ(walk(), expectedOrder(false));
+
+    // A row renamed inside a run of equal names leaves the names of the others whole.
+    table.First();
+    const QString first = table.FieldByName("Macchina").AsString();
+    table.Edit();
+    table.FieldByName("Macchina").SetAsString("Machine 9");
+    ASSERT_TRUE(table.Post());
+    file[table.FieldByName("ID").AsInteger()].m = "Machine 9";
+    table.First();
+    EXPECT_EQ(table.FieldByName("Macchina").AsString(), first);
+    EXPECT_EQ(walk(), expectedOrder(false));
+
+    // Refresh keeps the current row by its identity.
+    ASSERT_TRUE(table.Locate("Macchina", "Machine 9"));
+    const qint64 current = table.FieldByName("ID").AsInteger();
+    ASSERT_TRUE(table.Refresh());
+    EXPECT_EQ(table.FieldByName("ID").AsInteger(), current);
+    EXPECT_EQ(walk(), expectedOrder(false));
+    EXPECT_TRUE(dialogs.script.asked.empty());
 }
 
 } // namespace
