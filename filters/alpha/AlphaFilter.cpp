@@ -32,7 +32,7 @@ template <typename T> void StoreValue(T &v, T value) { std::atomic_ref<T>(v).sto
 // they touch inside the bitmap.
 HRESULT CheckFrameGeometry(const VIDEOFORMATINFO &info)
 {
-    if ((LONG(info.BitCount) * info.Width) % 128 != 0)
+    if ((LONGLONG(info.BitCount) * info.Width) % 128 != 0)
         return E_INVALIDARG;
     if (info.BitCount != 32 || info.Width < 0 || info.Width > info.BitmapWidth)
         return E_INVALIDARG;
@@ -76,7 +76,9 @@ HRESULT CAlphaFilter::CheckInputType(const CMediaType *mtIn)
 {
     if (!mtIn)
         return E_POINTER;
-    return mtIn->subtype == MEDIASUBTYPE_RGB32 ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+    if (!(mtIn->subtype == MEDIASUBTYPE_RGB32))
+        return VFW_E_TYPE_NOT_ACCEPTED;
+    return CheckVideoFrame(mtIn);
 }
 
 HRESULT CAlphaFilter::CheckTransform(const CMediaType *mtIn, const CMediaType *mtOut)
@@ -86,8 +88,10 @@ HRESULT CAlphaFilter::CheckTransform(const CMediaType *mtIn, const CMediaType *m
     if (!(mtIn->subtype == MEDIASUBTYPE_RGB32) ||
         !(mtOut->subtype == MEDIASUBTYPE_ARGB32 || mtOut->subtype == MEDIASUBTYPE_AYUV))
         return VFW_E_TYPE_NOT_ACCEPTED;
-    // Both routines write the input's rows of the input's width: an output that cannot take
-    // them, or whose rows the loops cannot walk, is refused.
+    if (CheckVideoFrame(mtIn) != S_OK || CheckVideoFrame(mtOut) != S_OK)
+        return VFW_E_TYPE_NOT_ACCEPTED;
+    // Both routines write the input's rows of the input's width at the output's row step: an
+    // output that cannot take them, or whose rows the loops cannot walk, is refused.
     VIDEOFORMATINFO in{}, out{};
     if (FAILED(FormatInfoOf(*mtIn, in)) || FAILED(FormatInfoOf(*mtOut, out)))
         return VFW_E_TYPE_NOT_ACCEPTED;
@@ -192,7 +196,8 @@ HRESULT CAlphaFilter::TransformBuffer(const BYTE *pInput, BYTE *pOutput)
         alpha::TransformArgb32(pInput + m_InOffset, m_InStride, pOutput + m_OutOffset, m_OutStride, m_Width,
                                m_Height, settings);
     else
-        alpha::TransformAyuv(pInput + m_InOffset, m_InStride, pOutput, m_Width, m_Height, settings);
+        alpha::TransformAyuv(pInput + m_InOffset, m_InStride, pOutput + m_OutOffset, m_OutStride, m_Width, m_Height,
+                             settings);
     return S_OK;
 }
 

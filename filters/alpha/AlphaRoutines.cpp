@@ -99,12 +99,18 @@ void TransformArgb32(const BYTE *in, std::ptrdiff_t inStride, BYTE *out, std::pt
 void TransformAyuv(const BYTE *in, std::ptrdiff_t inStride, BYTE *out, LONG width, LONG height,
                    const KeySettings &settings)
 {
+    TransformAyuv(in, inStride, out, std::ptrdiff_t(width) * 4, width, height, settings);
+}
+
+void TransformAyuv(const BYTE *in, std::ptrdiff_t inStride, BYTE *out, std::ptrdiff_t outStride, LONG width,
+                   LONG height, const KeySettings &settings)
+{
     if (width <= 0 || height <= 0)
         return;
     const KeyBox box = MakeKeyBox(settings);
     const bool enabled = settings.enabled != 0;
-    for (LONG y = 0; y < height; ++y, in += inStride) {
-        for (LONG x = 0; x < width; ++x, out += 4) {
+    for (LONG y = 0; y < height; ++y, in += inStride, out += outStride) {
+        for (LONG x = 0; x < width; ++x) {
             std::uint32_t p;
             std::memcpy(&p, in + std::ptrdiff_t(x) * 4, 4);
             const std::size_t b = p & 0xFF, g = (p >> 8) & 0xFF, r = (p >> 16) & 0xFF;
@@ -115,7 +121,7 @@ void TransformAyuv(const BYTE *in, std::ptrdiff_t inStride, BYTE *out, LONG widt
             if (enabled)
                 a = InBox(p & 0x00FFFFFF, box) ? 0 : box.alpha;
             const std::uint32_t pixel = a | (Y << 16) | (U << 8) | V;
-            std::memcpy(out, &pixel, 4);
+            std::memcpy(out + std::ptrdiff_t(x) * 4, &pixel, 4);
         }
     }
 }

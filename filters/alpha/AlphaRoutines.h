@@ -34,5 +34,8 @@ void TransformArgb32(const com::BYTE *in, std::ptrdiff_t inStride, com::BYTE *ou
 // in byte 0; A 0xFF when disabled, else 0 inside the key box and the opacity's alpha outside.
 void TransformAyuv(const com::BYTE *in, std::ptrdiff_t inStride, com::BYTE *out, com::LONG width, com::LONG height,
                    const KeySettings &settings);
+// The same with the output rows outStride bytes apart (an output bitmap wider than the input).
+void TransformAyuv(const com::BYTE *in, std::ptrdiff_t inStride, com::BYTE *out, std::ptrdiff_t outStride,
+                   com::LONG width, com::LONG height, const KeySettings &settings);
 
 } // namespace alpha

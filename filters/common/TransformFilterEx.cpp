@@ -3,7 +3,7 @@
 #include "VideoFormat.h"
 
 #include <algorithm>
-#include <climits>
+#include <limits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -35,19 +35,20 @@ void CAlignedBuffer::Free()
 
 namespace {
 
-// The bytes a filter reads or writes for a frame of this type: the larger of the fixed
-// sample size and the bitmap's own size (a size beyond any buffer gives LONG_MAX).
-LONG FrameBytes(const CMediaType &mt)
+// The buffer size for samples of a type: its sample size, or when it names none the image
+// size of its bitmap header (as the system's allocators take it), and never less than the
+// whole frame; -1 when that is more than a buffer can hold.
+LONG BufferBytesFor(const CMediaType &mt)
 {
-    long long bytes = mt.bFixedSizeSamples ? (long long)mt.lSampleSize : 0;
+    LONGLONG bytes = mt.lSampleSize;
     BITMAPINFOHEADER *bih = nullptr;
-    if (SUCCEEDED(GetBitmapInfoHeader(&mt, &bih)) && bih) {
-        const long long w = bih->biWidth < 0 ? -(long long)bih->biWidth : bih->biWidth;
-        const long long h = bih->biHeight < 0 ? -(long long)bih->biHeight : bih->biHeight;
-        const long long image = (bih->biBitCount * w + 31) / 8 / 4 * 4 * h;
-        bytes = std::max(bytes, image);
-    }
-    return bytes > LONG_MAX ? LONG_MAX : LONG(bytes);
+    if (SUCCEEDED(GetBitmapInfoHeader(&mt, &bih)) && bih && bytes == 0)
+        bytes = bih->biSizeImage;
+    const LONGLONG frame = SampleBytesOf(mt);
+    if (frame < 0)
+        return -1;
+    bytes = std::max(bytes, frame);
+    return bytes > std::numeric_limits<LONG>::max() ? -1 : LONG(bytes);
 }
 
 } // namespace
@@ -74,6 +75,10 @@ HRESULT CTransformInputPinEx::ReceiveConnection(IPin *pConnector, const AM_MEDIA
     if (hr != S_OK)
         return FAILED(hr) ? hr : VFW_E_TYPE_NOT_ACCEPTED;
 
+    const LONG bufferBytes = BufferBytesFor(mt);
+    if (bufferBytes < 0)
+        return VFW_E_TYPE_NOT_ACCEPTED;
+
     if (!m_pAllocator)
         return VFW_E_NO_ALLOCATOR;
     hr = m_pAllocator->Decommit();
@@ -83,7 +88,7 @@ HRESULT CTransformInputPinEx::ReceiveConnection(IPin *pConnector, const AM_MEDIA
     hr = m_pAllocator->GetProperties(&props);
     if (FAILED(hr))
         return hr;
-    props.cbBuffer = LONG(mt.lSampleSize);
+    props.cbBuffer = bufferBytes;
     ALLOCATOR_PROPERTIES actual{};
     hr = m_pAllocator->SetProperties(&props, &actual);
     if (FAILED(hr))
@@ -225,8 +230,9 @@ HRESULT CTransformFilterEx::Transform(IMediaSample *pIn, IMediaSample *pOut)
 
     // The derived filter reads and writes whole frames of the connected types: buffers that
     // cannot hold them are refused.
-    if (pIn->GetSize() < FrameBytes(m_pInput->CurrentMediaType()) ||
-        pOut->GetSize() < FrameBytes(m_pOutput->CurrentMediaType()))
+    const LONGLONG inBytes = SampleBytesOf(m_pInput->CurrentMediaType());
+    const LONGLONG outBytes = SampleBytesOf(m_pOutput->CurrentMediaType());
+    if (inBytes < 0 || outBytes < 0 || pIn->GetSize() < inBytes || pOut->GetSize() < outBytes)
         return VFW_E_BUFFER_OVERFLOW;
 
     if (IsAligned16(out))
@@ -249,7 +255,9 @@ HRESULT CTransformFilterEx::DecideBufferSize(IMemAllocator *pAlloc, ALLOCATOR_PR
         return E_POINTER;
     if (!m_pOutput || !m_pOutput->IsConnected())
         return E_UNEXPECTED;
-    pProp->cbBuffer = LONG(m_pOutput->CurrentMediaType().lSampleSize);
+    pProp->cbBuffer = BufferBytesFor(m_pOutput->CurrentMediaType());
+    if (pProp->cbBuffer < 0)
+        return E_FAIL;
     if (pProp->cbAlign < 16)
         pProp->cbAlign = 16;
     if (pProp->cBuffers == 0)

@@ -1,6 +1,9 @@
 #include "VideoFormat.h"
 
+#include <algorithm>
+#include <limits>
 
+using namespace com;
 using namespace dshow;
 
 HRESULT GetBitmapInfoHeader(const AM_MEDIA_TYPE *pmt, BITMAPINFOHEADER **ppbih)
@@ -38,9 +41,57 @@ HRESULT CopyConnectionType(IPin *pPin, CMediaType *pmt, BITMAPINFOHEADER **ppbih
     return GetBitmapInfoHeader(pmt, ppbih);
 }
 
-DWORD BitmapRowBytes(DWORD bitCount, LONG width)
+LONGLONG BitmapRowBytes(DWORD bitCount, LONG width)
 {
-    return ((bitCount * DWORD(width) + 31) / 8) & ~3u;
+    if (width < 0)
+        return 0;
+    return ((LONGLONG(bitCount) * width + 31) / 8) & ~LONGLONG(3);
+}
+
+LONGLONG BitmapFrameBytes(const BITMAPINFOHEADER &bih)
+{
+    if (bih.biWidth < 0 || bih.biHeight == std::numeric_limits<LONG>::min())
+        return -1;
+    const LONGLONG rows = bih.biHeight < 0 ? -LONGLONG(bih.biHeight) : LONGLONG(bih.biHeight);
+    // At most 2^47 bytes a row and 2^31 rows: the product is checked before it is made.
+    const LONGLONG rowBytes = BitmapRowBytes(bih.biBitCount, bih.biWidth);
+    if (rows != 0 && rowBytes > std::numeric_limits<LONGLONG>::max() / rows)
+        return std::numeric_limits<LONGLONG>::max();
+    return rowBytes * rows;
+}
+
+namespace {
+
+constexpr LONGLONG MaxFrameBytes = std::numeric_limits<LONG>::max();
+
+} // namespace
+
+HRESULT CheckVideoFrame(const AM_MEDIA_TYPE *pmt)
+{
+    if (!pmt)
+        return E_POINTER;
+    BITMAPINFOHEADER *bih = nullptr;
+    if (FAILED(GetBitmapInfoHeader(pmt, &bih)) || !bih)
+        return S_OK;
+    const LONGLONG frame = BitmapFrameBytes(*bih);
+    if (frame < 0 || frame > MaxFrameBytes)
+        return VFW_E_TYPE_NOT_ACCEPTED;
+    if (pmt->bFixedSizeSamples && pmt->lSampleSize != 0 && LONGLONG(pmt->lSampleSize) < frame)
+        return VFW_E_TYPE_NOT_ACCEPTED;
+    return S_OK;
+}
+
+LONGLONG SampleBytesOf(const AM_MEDIA_TYPE &mt)
+{
+    LONGLONG bytes = mt.bFixedSizeSamples ? LONGLONG(mt.lSampleSize) : 0;
+    BITMAPINFOHEADER *bih = nullptr;
+    if (SUCCEEDED(GetBitmapInfoHeader(&mt, &bih)) && bih) {
+        const LONGLONG frame = BitmapFrameBytes(*bih);
+        if (frame < 0 || frame > MaxFrameBytes)
+            return -1;
+        bytes = std::max(bytes, frame);
+    }
+    return bytes;
 }
 
 HRESULT GetVideoFormatInfo(AM_MEDIA_TYPE *pmt, VIDEOFORMATINFO *pInfo)
@@ -53,29 +104,33 @@ HRESULT GetVideoFormatInfo(AM_MEDIA_TYPE *pmt, VIDEOFORMATINFO *pInfo)
         return E_POINTER;
     // The source rectangle comes first in both structures.
     const RECT &src = *reinterpret_cast<const RECT *>(pmt->pbFormat);
-    LONG width = src.right;
-    LONG height = src.bottom;
     if (bih->biBitCount == 12)
         bih->biBitCount = 8;
-    const LONG absHeight = bih->biHeight < 0 ? -bih->biHeight : bih->biHeight;
-    if (width == 0)
-        width = bih->biWidth;
-    if (height == 0)
-        height = absHeight;
-    const DWORD rowBytes = BitmapRowBytes(bih->biBitCount, bih->biWidth);
+    // Everything is worked out in 64 bits; a geometry whose sizes or offsets a LONG cannot
+    // hold is no video format the loops can walk.
+    const LONGLONG absHeight = bih->biHeight < 0 ? -LONGLONG(bih->biHeight) : LONGLONG(bih->biHeight);
+    const LONGLONG width = src.right != 0 ? src.right : bih->biWidth;
+    const LONGLONG height = src.bottom != 0 ? src.bottom : absHeight;
+    const LONGLONG rowBytes = BitmapRowBytes(bih->biBitCount, bih->biWidth);
+    if (bih->biWidth < 0 || rowBytes > MaxFrameBytes || absHeight > MaxFrameBytes)
+        return VFW_E_INVALIDMEDIATYPE;
+    // Both factors below 2^31 now: the products stay below 2^62.
+    const LONGLONG image = rowBytes * absHeight;
+    const bool bottomUp = (bih->biCompression == BI_RGB || bih->biCompression == BI_BITFIELDS) && bih->biHeight > 0;
+    const LONGLONG firstRow = bottomUp ? (height - 1) * rowBytes : 0;
+    auto fits = [](LONGLONG v) {
+        return v >= std::numeric_limits<LONG>::min() && v <= std::numeric_limits<LONG>::max();
+    };
+    if (!fits(image) || !fits(firstRow))
+        return VFW_E_INVALIDMEDIATYPE;
     pInfo->BitCount = bih->biBitCount;
-    pInfo->Width = width;
-    pInfo->Height = height;
+    pInfo->Width = LONG(width);
+    pInfo->Height = LONG(height);
     pInfo->BitmapWidth = bih->biWidth;
-    pInfo->BitmapHeight = absHeight;
-    pInfo->ImageSize = LONG(rowBytes * DWORD(absHeight));
-    if ((bih->biCompression == BI_RGB || bih->biCompression == BI_BITFIELDS) && bih->biHeight > 0) {
-        pInfo->Stride = -LONG(rowBytes);
-        pInfo->FirstRowOffset = (height - 1) * LONG(rowBytes);
-    } else {
-        pInfo->Stride = LONG(rowBytes);
-        pInfo->FirstRowOffset = 0;
-    }
+    pInfo->BitmapHeight = LONG(absHeight);
+    pInfo->ImageSize = LONG(image);
+    pInfo->Stride = bottomUp ? -LONG(rowBytes) : LONG(rowBytes);
+    pInfo->FirstRowOffset = LONG(firstRow);
     return hr;
 }
 

@@ -25,8 +25,20 @@ com::HRESULT GetBitmapInfoHeader(const dshow::AM_MEDIA_TYPE *pmt, dshow::BITMAPI
 com::HRESULT CopyConnectionType(dshow::IPin *pPin, dshow::CMediaType *pmt, dshow::BITMAPINFOHEADER **ppbih);
 // The frame geometry of a video type (the type's bit count 12 becomes 8).
 com::HRESULT GetVideoFormatInfo(dshow::AM_MEDIA_TYPE *pmt, VIDEOFORMATINFO *pInfo);
-// Row bytes of a bitmap: (bits x width + 31) / 8 with the two low bits cleared.
-com::DWORD BitmapRowBytes(com::DWORD bitCount, com::LONG width);
+// Row bytes of a bitmap: (bits x width + 31) / 8 with the two low bits cleared, in 64 bits
+// (0 for a negative width).
+com::LONGLONG BitmapRowBytes(com::DWORD bitCount, com::LONG width);
+// The bytes of a whole bitmap, row bytes x |biHeight| in 64 bits; -1 for a negative width or
+// a height of INT_MIN.
+com::LONGLONG BitmapFrameBytes(const dshow::BITMAPINFOHEADER &bih);
+// S_OK when the bitmap of a video type is one the pixel loops can walk: a width of 0 or more,
+// a height other than INT_MIN, a whole frame that a LONG can count, and no more bytes than
+// the type's own fixed sample size; VFW_E_TYPE_NOT_ACCEPTED otherwise. A type without a
+// bitmap header passes: what needs the header refuses it.
+com::HRESULT CheckVideoFrame(const dshow::AM_MEDIA_TYPE *pmt);
+// The bytes a sample of the type must hold: the larger of its fixed sample size and its
+// bitmap's frame; -1 when the frame cannot be counted in a LONG.
+com::LONGLONG SampleBytesOf(const dshow::AM_MEDIA_TYPE &mt);
 
 // Sets up trackbar nID of a dialog: range, page (a tenth of a range up to 200, else a
 // twentieth), tick frequency, position.

@@ -41,8 +41,25 @@ HRESULT CRotateFilter::CheckInputType(const CMediaType *mtIn)
 {
     if (!mtIn)
         return E_POINTER;
-    return mtIn->subtype == MEDIASUBTYPE_RGB32 ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+    if (!(mtIn->subtype == MEDIASUBTYPE_RGB32))
+        return VFW_E_TYPE_NOT_ACCEPTED;
+    return CheckVideoFrame(mtIn);
 }
+
+namespace {
+
+// Width and height of the output for an input, turned or not; a top-down input turns into a
+// top-down output.
+bool SizesFit(const BITMAPINFOHEADER &in, const BITMAPINFOHEADER &out, bool turned)
+{
+    if (!turned)
+        return out.biWidth == in.biWidth && out.biHeight == in.biHeight;
+    const LONG width = in.biHeight < 0 ? -in.biHeight : in.biHeight;
+    const LONG height = in.biHeight < 0 ? -in.biWidth : in.biWidth;
+    return out.biWidth == width && out.biHeight == height;
+}
+
+} // namespace
 
 HRESULT CRotateFilter::CheckTransform(const CMediaType *mtIn, const CMediaType *mtOut)
 {
@@ -62,28 +79,46 @@ HRESULT CRotateFilter::CheckTransform(const CMediaType *mtIn, const CMediaType *
     // bytes disagree with what they write.
     if (in->biBitCount != 32 || out->biBitCount != 32)
         return VFW_E_TYPE_NOT_ACCEPTED;
+    if (CheckVideoFrame(mtIn) != S_OK || CheckVideoFrame(mtOut) != S_OK)
+        return VFW_E_TYPE_NOT_ACCEPTED;
+    return SizesFit(*in, *out, TurnsFrame(LoadMode())) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+}
 
-    const DWORD mode = m_Mode;
-    const bool turned = TurnsFrame(mode);
-    if (!turned) {
-        if (out->biWidth != in->biWidth || out->biHeight != in->biHeight)
-            return VFW_E_TYPE_NOT_ACCEPTED;
-    } else {
-        // Width and height exchanged; a top-down input turns into a top-down output.
-        const LONG width = in->biHeight < 0 ? -in->biHeight : in->biHeight;
-        const LONG height = in->biHeight < 0 ? -in->biWidth : in->biWidth;
-        if (out->biWidth != width || out->biHeight != height)
-            return VFW_E_TYPE_NOT_ACCEPTED;
-    }
+HRESULT CRotateFilter::SetMediaType(PIN_DIRECTION, const CMediaType *)
+{
+    RecordGeometry();
+    return S_OK;
+}
 
+void CRotateFilter::RecordGeometry()
+{
+    m_bFitsSameSize = false;
+    m_bFitsTurned = false;
+    m_Subtype = GUID_NULL;
+    if (!m_pInput || !m_pOutput)
+        return;
+    const CMediaType &inType = m_pInput->CurrentMediaType();
+    const CMediaType &outType = m_pOutput->CurrentMediaType();
+    BITMAPINFOHEADER *in = nullptr;
+    BITMAPINFOHEADER *out = nullptr;
+    if (FAILED(GetBitmapInfoHeader(&inType, &in)) || FAILED(GetBitmapInfoHeader(&outType, &out)) ||
+        CheckVideoFrame(&inType) != S_OK || CheckVideoFrame(&outType) != S_OK)
+        return;
     m_BitCount = in->biBitCount;
-    m_Subtype = mtIn->subtype;
     m_Width = in->biWidth;
     m_Height = in->biHeight;
     m_InStride = LONG(BitmapRowBytes(in->biBitCount, in->biWidth));
     m_OutStride = LONG(BitmapRowBytes(out->biBitCount, out->biWidth));
-    m_bTurnedGeometry = turned;
-    return S_OK;
+    if (in->biBitCount != 32 || out->biBitCount != 32)
+        return;
+    m_Subtype = inType.subtype;
+    m_bFitsSameSize = SizesFit(*in, *out, false);
+    m_bFitsTurned = SizesFit(*in, *out, true);
+}
+
+bool CRotateFilter::FitsConnection(DWORD mode) const
+{
+    return TurnsFrame(mode) ? m_bFitsTurned.load() : m_bFitsSameSize.load();
 }
 
 HRESULT CRotateFilter::GetMediaType(int iPosition, CMediaType *pMediaType)
@@ -101,7 +136,7 @@ HRESULT CRotateFilter::GetMediaType(int iPosition, CMediaType *pMediaType)
     if (FAILED(hr))
         return hr;
 
-    const DWORD mode = m_Mode;
+    const DWORD mode = LoadMode();
     if (mode == 1 || mode == 2) {
         const LONG width = bih->biWidth;
         const LONG height = bih->biHeight;
@@ -122,17 +157,17 @@ HRESULT CRotateFilter::TransformBuffer(const BYTE *pInput, BYTE *pOutput)
 {
     if (!pInput || !pOutput)
         return E_INVALIDARG;
-    const DWORD mode = m_Mode;
-    // A mode stored while a frame was on its way may not fit the formats checked: that
-    // frame is dropped rather than written beyond its buffer.
-    if (mode <= 3 && TurnsFrame(mode) != m_bTurnedGeometry)
+    const DWORD mode = LoadMode();
+    // A mode stored while a frame was on its way may not fit the connected formats: that
+    // frame is dropped rather than written beyond its buffer. A mode above 3 has no routine:
+    // its frames are dropped rather than delivered unwritten.
+    if (mode > 3 || !FitsConnection(mode))
         return S_FALSE;
     switch (mode) {
     case 0: Copy(pInput, pOutput); break;
     case 1: RotateQuarterTurn(pInput, pOutput); break;
     case 2: Transpose(pInput, pOutput); break;
-    case 3: FlipVertical(pInput, pOutput); break;
-    default: break;
+    default: FlipVertical(pInput, pOutput); break;
     }
     return S_OK;
 }
@@ -189,7 +224,7 @@ void CRotateFilter::TurnedRows(const BYTE *pInput, BYTE *pOutput, bool reverseIn
 
 HRESULT CRotateFilter::CheckModeChange(DWORD mode)
 {
-    if (mode <= 3 && m_pOutput && m_pOutput->IsConnected() && TurnsFrame(mode) != m_bTurnedGeometry)
+    if (m_pOutput && m_pOutput->IsConnected() && !FitsConnection(mode))
         return VFW_E_ALREADY_CONNECTED;
     return S_OK;
 }
@@ -199,7 +234,7 @@ HRESULT CRotateFilter::SetMode(DWORD mode)
     HRESULT hr = CheckModeChange(mode);
     if (FAILED(hr))
         return hr;
-    m_Mode = mode;
+    StoreMode(mode);
     return S_OK;
 }
 
@@ -207,7 +242,7 @@ HRESULT CRotateFilter::GetMode(DWORD *pMode)
 {
     if (!pMode)
         return E_INVALIDARG;
-    *pMode = m_Mode;
+    *pMode = LoadMode();
     return S_OK;
 }
 
@@ -233,7 +268,7 @@ HRESULT CRotateFilter::Load(IStream *pStm)
     hr = CheckModeChange(mode);
     if (FAILED(hr))
         return hr;
-    m_Mode = mode;
+    StoreMode(mode);
     m_bDirty = false;
     return S_OK;
 }
@@ -242,7 +277,7 @@ HRESULT CRotateFilter::Save(IStream *pStm, BOOL fClearDirty)
 {
     if (!pStm)
         return E_POINTER;
-    HRESULT hr = settings_block::WriteDwords(pStm, {PersistVersion, m_Mode});
+    HRESULT hr = settings_block::WriteDwords(pStm, {PersistVersion, LoadMode()});
     if (FAILED(hr))
         return hr;
     m_bDirty = !fClearDirty;

@@ -7,6 +7,8 @@
 
 #include "com/Stream.h"
 
+#include <atomic>
+
 class CRotateFilter : public CTransformFilterEx, public IRotateFilter, public com::IPersistStream {
 public:
     static com::CUnknown *CreateInstance(com::IUnknown *pUnk, com::HRESULT *phr);
@@ -16,6 +18,9 @@ public:
 
     com::HRESULT CheckInputType(const dshow::CMediaType *mtIn) override;
     com::HRESULT CheckTransform(const dshow::CMediaType *mtIn, const dshow::CMediaType *mtOut) override;
+    // The geometry the routines use is the connected pair's, recorded whenever a pin's type
+    // is set; a query through CheckTransform alone leaves it as it is.
+    com::HRESULT SetMediaType(dshow::PIN_DIRECTION direction, const dshow::CMediaType *pmt) override;
     com::HRESULT GetMediaType(int iPosition, dshow::CMediaType *pMediaType) override;
     com::HRESULT TransformBuffer(const com::BYTE *pInput, com::BYTE *pOutput) override;
 
@@ -35,9 +40,14 @@ private:
 
     // The modes that exchange width and height for CheckTransform (every one but 0 and 3).
     static bool TurnsFrame(com::DWORD mode) { return mode != 0 && mode != 3; }
-    // A mode whose routine would not fit the connected formats while the output pin is
+    // A mode whose sizes do not fit the connected formats while the output pin is
     // connected: VFW_E_ALREADY_CONNECTED.
     com::HRESULT CheckModeChange(com::DWORD mode);
+    // Whether the connected pair has the sizes the mode makes of its input.
+    bool FitsConnection(com::DWORD mode) const;
+    void RecordGeometry();
+    com::DWORD LoadMode() { return std::atomic_ref<com::DWORD>(m_Mode).load(std::memory_order_relaxed); }
+    void StoreMode(com::DWORD mode) { std::atomic_ref<com::DWORD>(m_Mode).store(mode, std::memory_order_relaxed); }
 
     void RotateQuarterTurn(const com::BYTE *pInput, com::BYTE *pOutput) const;
     void Transpose(const com::BYTE *pInput, com::BYTE *pOutput) const;
@@ -54,6 +64,8 @@ private:
     com::LONG m_OutStride = 0;
     com::DWORD m_BitCount = 0;
     com::GUID m_Subtype = com::GUID_NULL;
-    // Whether the pair CheckTransform accepted last has width and height exchanged.
-    bool m_bTurnedGeometry = false;
+    // Which modes the connected pair fits: the same sizes, the sizes exchanged (both for a
+    // square frame).
+    std::atomic<bool> m_bFitsSameSize{false};
+    std::atomic<bool> m_bFitsTurned{false};
 };

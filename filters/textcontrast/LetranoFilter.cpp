@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -126,10 +128,10 @@ HRESULT CLetrano::CheckInputType(const CMediaType *mtIn)
 {
     if (!mtIn)
         return E_POINTER;
-    return IsOneOf(mtIn->subtype, {MEDIASUBTYPE_YUY2, MEDIASUBTYPE_HDYC, MEDIASUBTYPE_I420, MEDIASUBTYPE_IYUV,
-                                   MEDIASUBTYPE_YV12, MEDIASUBTYPE_NV12})
-               ? S_OK
-               : VFW_E_TYPE_NOT_ACCEPTED;
+    if (!IsOneOf(mtIn->subtype, {MEDIASUBTYPE_YUY2, MEDIASUBTYPE_HDYC, MEDIASUBTYPE_I420, MEDIASUBTYPE_IYUV,
+                                 MEDIASUBTYPE_YV12, MEDIASUBTYPE_NV12}))
+        return VFW_E_TYPE_NOT_ACCEPTED;
+    return CheckVideoFrame(mtIn);
 }
 
 bool CLetrano::SelectHistogramBuilder(DWORD inFourCC)
@@ -164,6 +166,8 @@ HRESULT CLetrano::CheckTransform(const CMediaType *mtIn, const CMediaType *mtOut
     hr = GetBitmapInfoHeader(mtOut, &out);
     if (FAILED(hr))
         return hr;
+    if (CheckVideoFrame(mtIn) != S_OK || CheckVideoFrame(mtOut) != S_OK)
+        return VFW_E_TYPE_NOT_ACCEPTED;
     CAutoLock lock(&m_Lock);
     // Every converter pair's input code has a builder, so a refused pair changes nothing.
     if (!ConverterFor(in->biCompression, out->biCompression) || !SelectHistogramBuilder(in->biCompression))
@@ -194,7 +198,9 @@ HRESULT CLetrano::GetMediaType(int iPosition, CMediaType *pMediaType)
     bih->biCompression = hdyc ? FOURCC_HDYC : FOURCC_YUY2;
     if (bih->biHeight < 0)
         bih->biHeight = -bih->biHeight;
-    bih->biSizeImage = BitmapRowBytes(16, bih->biWidth) * DWORD(bih->biHeight);
+    // A frame too large to count is proposed without a size, and the output check refuses it.
+    const LONGLONG image = BitmapRowBytes(16, bih->biWidth) * LONGLONG(bih->biHeight);
+    bih->biSizeImage = image <= std::numeric_limits<LONG>::max() ? DWORD(image) : 0;
     pMediaType->SetTemporalCompression(FALSE);
     if (bih->biSizeImage != 0)
         pMediaType->SetSampleSize(bih->biSizeImage);
@@ -289,20 +295,25 @@ HRESULT CLetrano::CreateRegions()
 
     m_pRegions[0] = {W, H, in.Stride, in.FirstRowOffset, out.Stride, out.FirstRowOffset, m_Threshold, 0, 0};
     if (cells > 1) {
+        // Offsets in 64 bits: each lies inside its frame, whose size a LONG holds.
         CLetranoRegion *cell = m_pRegions + 1;
         for (LONG r = 0; r < rows; ++r)
             for (LONG c = 0; c < columns; ++c, ++cell)
                 *cell = {columnWidth,
                          rowHeight,
                          in.Stride,
-                         in.FirstRowOffset + r * rowHeight * in.Stride + (c * columnWidth * bits) / 8,
+                         LONG(in.FirstRowOffset + LONGLONG(r) * rowHeight * in.Stride +
+                              LONGLONG(c) * columnWidth * bits / 8),
                          out.Stride,
-                         out.FirstRowOffset + r * rowHeight * out.Stride + (c * columnWidth * outBits) / 8,
+                         LONG(out.FirstRowOffset + LONGLONG(r) * rowHeight * out.Stride +
+                              LONGLONG(c) * columnWidth * outBits / 8),
                          m_Threshold,
                          0,
                          0};
     }
-    m_SpreadLimit = LONG(m_Sensitivity * DWORD(columnWidth) * DWORD(rowHeight));
+    // A limit beyond the spread's range is the largest spread.
+    const LONGLONG limit = LONGLONG(m_Sensitivity) * columnWidth * rowHeight;
+    m_SpreadLimit = LONG(std::min<LONGLONG>(limit, std::numeric_limits<LONG>::max()));
     return S_OK;
 }
 
@@ -553,9 +564,10 @@ HRESULT CLetrano::StepThreshold(bool up)
     CAutoLock lock(&m_Lock);
     static_cast<ILetrano *>(this)->SetMode(0);
     const LONG limit = up ? m_ThresholdMax : m_ThresholdMin;
-    LONG candidate = up ? m_Threshold + LONG(m_ThresholdStep) : m_Threshold - LONG(m_ThresholdStep);
-    if (up ? candidate > limit : candidate < limit)
-        candidate = limit;
+    // A loaded step is kept as it was stored: the sum is made in 64 bits.
+    const LONGLONG step = LONGLONG(LONG(m_ThresholdStep));
+    const LONGLONG wide = up ? LONGLONG(m_Threshold) + step : LONGLONG(m_Threshold) - step;
+    const LONG candidate = (up ? wide > limit : wide < limit) ? limit : LONG(wide);
     if (candidate == m_Threshold)
         return E_FAIL;
     Store(m_Threshold, candidate);

@@ -2,8 +2,10 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 using namespace com;
 
@@ -195,41 +197,42 @@ void AddHistogram(LONG *destination, const LONG *source)
 
 ThresholdResult ComputeThreshold(const LONG *h, const ThresholdParams &params)
 {
-    LONG t = params.start;
-    LONG next = t;
-    LONG darkCount = 0, brightCount = 0;
+    // Counts and sums in 64 bits: 255 times the pixels of a large frame passes 2^31.
+    LONGLONG t = params.start;
+    LONGLONG next = t;
+    LONGLONG darkCount = 0, brightCount = 0;
     for (;;) {
-        LONG darkSum = 0, brightSum = 0;
+        LONGLONG darkSum = 0, brightSum = 0;
         darkCount = brightCount = 0;
         for (LONG i = 0; i < HistogramLevels; ++i) {
             if (i <= t) {
                 darkCount += h[i];
-                darkSum += i * h[i];
+                darkSum += LONGLONG(i) * h[i];
             } else {
                 brightCount += h[i];
-                brightSum += i * h[i];
+                brightSum += LONGLONG(i) * h[i];
             }
         }
-        const LONG darkMean = darkCount ? darkSum / darkCount : 0;
-        const LONG brightMean = brightCount ? brightSum / brightCount : 0;
+        const LONGLONG darkMean = darkCount ? darkSum / darkCount : 0;
+        const LONGLONG brightMean = brightCount ? brightSum / brightCount : 0;
         next = (darkMean + brightMean) / 2;
-        const LONG moved = next > t ? next - t : t - next;
+        const LONGLONG moved = next > t ? next - t : t - next;
         if (moved <= params.convergence)
             break;
         t = next;
     }
-    LONG result = next < params.minimum ? params.minimum : next;
-    if (result >= params.maximum)
-        result = params.maximum;
+    LONGLONG raised = next < params.minimum ? params.minimum : next;
+    const LONG result = LONG(raised >= params.maximum ? params.maximum : raised);
     const bool inverted = params.autoInvert && result > params.minimum && result < params.maximum &&
-                          LONGLONG(darkCount) > LONGLONG(params.invertRatio) * brightCount;
-    return {result, inverted, darkCount, brightCount};
+                          darkCount > LONGLONG(params.invertRatio) * brightCount;
+    return {result, inverted, LONG(darkCount), LONG(brightCount)};
 }
 
 LONG ComputeHistogramSpread(const LONG *h, LONG threshold)
 {
-    LONG spread = 0;
+    // Summed in 64 bits; a spread beyond the field's range is the largest one.
+    LONGLONG spread = 0;
     for (LONG i = 0; i < HistogramLevels; ++i)
-        spread += (i > threshold ? i - threshold : threshold - i) * h[i];
-    return spread;
+        spread += LONGLONG(i > threshold ? i - threshold : threshold - i) * h[i];
+    return LONG(std::min<LONGLONG>(spread, std::numeric_limits<LONG>::max()));
 }

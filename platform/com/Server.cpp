@@ -1,8 +1,11 @@
 #include "com/Server.h"
 
+#include "com/MappedFile.h"
 #include "com/Registry.h"
 
 #include <dlfcn.h>
+
+#include <filesystem>
 
 #include <map>
 #include <mutex>
@@ -31,6 +34,13 @@ HRESULT Load(const std::string &path, Library **out)
     void *h = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!h)
         return CO_E_DLLNOTFOUND;
+    // The same library under another name (relative, then absolute) is the one loaded already.
+    for (auto &[name, loaded] : g_libraries)
+        if (loaded.handle == h) {
+            ::dlclose(h);
+            *out = &loaded;
+            return S_OK;
+        }
     Library lib;
     lib.handle = h;
     lib.getClassObject = reinterpret_cast<DllGetClassObjectFn>(::dlsym(h, "DllGetClassObject"));
@@ -68,7 +78,14 @@ std::string ModulePathOf(const void *address)
     Dl_info info{};
     if (!::dladdr(address, &info) || !info.dli_fname)
         return {};
-    return info.dli_fname;
+    // The name the library was loaded by may be relative to a folder that is no longer the
+    // current one: the path of the mapped file is taken instead.
+    std::string path = MappedFilePath(info.dli_fbase);
+    if (path.empty()) {
+        std::error_code ec;
+        path = std::filesystem::absolute(info.dli_fname, ec).lexically_normal().string();
+    }
+    return path;
 }
 
 std::string ClassKey(REFCLSID clsid)

@@ -15,10 +15,23 @@ std::atomic<long> &ServerLockCount()
 }
 
 
+HRESULT CUnknown::OwnUnknown::QueryInterface(REFIID riid, void **ppv)
+{
+    return m_object->NonDelegatingQueryInterface(riid, ppv);
+}
+
+ULONG CUnknown::OwnUnknown::AddRef()
+{
+    return m_object->NonDelegatingAddRef();
+}
+
+ULONG CUnknown::OwnUnknown::Release()
+{
+    return m_object->NonDelegatingRelease();
+}
+
 CUnknown::CUnknown(const char *pName, IUnknown *pUnkOuter)
-    : m_pName(pName),
-      // Without an owner the object's own non-delegating methods serve IUnknown (same slot order).
-      m_pUnknown(pUnkOuter ? pUnkOuter : reinterpret_cast<IUnknown *>(static_cast<INonDelegatingUnknown *>(this)))
+    : m_pName(pName), m_ownUnknown(this), m_pUnknown(pUnkOuter ? pUnkOuter : &m_ownUnknown)
 {
     ++ActiveObjectCount();
 }
@@ -32,8 +45,11 @@ HRESULT CUnknown::NonDelegatingQueryInterface(REFIID riid, void **ppv)
 {
     if (!ppv)
         return E_POINTER;
-    if (riid == IID_IUnknown)
-        return GetInterface(static_cast<INonDelegatingUnknown *>(this), ppv);
+    if (riid == IID_IUnknown) {
+        *ppv = &m_ownUnknown;
+        NonDelegatingAddRef();
+        return S_OK;
+    }
     *ppv = nullptr;
     return E_NOINTERFACE;
 }
@@ -61,15 +77,6 @@ HRESULT GetInterface(IUnknown *pUnk, void **ppv)
         return E_POINTER;
     *ppv = pUnk;
     pUnk->AddRef();
-    return S_OK;
-}
-
-HRESULT GetInterface(INonDelegatingUnknown *pUnk, void **ppv)
-{
-    if (!ppv)
-        return E_POINTER;
-    *ppv = pUnk;
-    pUnk->NonDelegatingAddRef();
     return S_OK;
 }
 

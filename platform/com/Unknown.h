@@ -42,7 +42,8 @@ std::atomic<long> &ActiveObjectCount();
 std::atomic<long> &ServerLockCount();
 
 // Base of every object: reference count, owner, and the non-delegating IUnknown.
-// An object with no owner is its own owner.
+// An object with no owner is its own owner: its IUnknown is a small member object that
+// forwards to the non-delegating methods.
 class CUnknown : public INonDelegatingUnknown {
 public:
     CUnknown(const char *pName, IUnknown *pUnkOuter);
@@ -55,19 +56,32 @@ public:
     ULONG NonDelegatingRelease() override;
 
     IUnknown *GetOwner() const { return m_pUnknown; }
+    // The object's own IUnknown: what NonDelegatingQueryInterface hands out for IID_IUnknown.
+    IUnknown *NonDelegatingUnknown() { return &m_ownUnknown; }
     const char *Name() const { return m_pName; }
 
 protected:
     std::atomic<long> m_cRef{0};
 
 private:
+    class OwnUnknown final : public IUnknown {
+    public:
+        explicit OwnUnknown(CUnknown *object) : m_object(object) {}
+        HRESULT QueryInterface(REFIID riid, void **ppv) override;
+        ULONG AddRef() override;
+        ULONG Release() override;
+
+    private:
+        CUnknown *m_object;
+    };
+
     const char *m_pName;
+    OwnUnknown m_ownUnknown;
     IUnknown *m_pUnknown;
 };
 
 // Hands out an interface pointer with a reference.
 HRESULT GetInterface(IUnknown *pUnk, void **ppv);
-HRESULT GetInterface(INonDelegatingUnknown *pUnk, void **ppv);
 
 // Release and clear.
 template <class T> void SafeRelease(T *&p)

@@ -136,16 +136,14 @@ HRESULT CMediaSample::GetMediaType(AM_MEDIA_TYPE **ppMediaType)
 
 HRESULT CMediaSample::SetMediaType(AM_MEDIA_TYPE *pMediaType)
 {
+    // The copy is made before the old block goes: the caller may pass the sample's own
+    // block back (GetProperties hands it out).
+    AM_MEDIA_TYPE *copy = pMediaType ? CreateMediaType(pMediaType) : nullptr;
     DeleteMediaType(m_pMediaType);
-    m_pMediaType = nullptr;
-    if (!pMediaType) {
+    m_pMediaType = copy;
+    if (!copy) {
         m_dwFlags &= ~AM_SAMPLE_TYPECHANGED;
-        return S_OK;
-    }
-    m_pMediaType = CreateMediaType(pMediaType);
-    if (!m_pMediaType) {
-        m_dwFlags &= ~AM_SAMPLE_TYPECHANGED;
-        return E_OUTOFMEMORY;
+        return pMediaType ? E_OUTOFMEMORY : S_OK;
     }
     m_dwFlags |= AM_SAMPLE_TYPECHANGED;
     return S_OK;
@@ -339,6 +337,9 @@ HRESULT CMemAllocator::Commit()
                 FreeBuffers();
                 return E_OUTOFMEMORY;
             }
+            // Fresh buffers hold zeros, as the system's page allocations do: a buffer that
+            // is delivered before anything was written into it carries no stale heap bytes.
+            std::memset(block, 0, blockSize ? blockSize : blockAlign);
             m_blocks.push_back(block);
             BYTE *data = static_cast<BYTE *>(block) + lead + offset;
             auto *s = new CMediaSample(this, data, m_props.cbBuffer);

@@ -6,6 +6,7 @@
 #include "dshow/MediaType.h"
 #include "dshow/Sync.h"
 
+#include <atomic>
 #include <string>
 
 namespace dshow {
@@ -55,7 +56,8 @@ public:
     CCritSec *FilterLock() const { return m_pLock; }
 
 protected:
-    FILTER_STATE m_State = State_Stopped;
+    // Changed under the filter lock, read without it on the streaming thread.
+    std::atomic<FILTER_STATE> m_State{State_Stopped};
     IReferenceClock *m_pClock = nullptr;
     REFERENCE_TIME m_tStart = 0;
     CLSID m_clsid;
@@ -121,7 +123,8 @@ protected:
     IPin *m_Connected = nullptr;
     PIN_DIRECTION m_dir;
     CCritSec *m_pLock;
-    bool m_bRunTimeError = false;
+    // Set on the streaming thread, cleared under the filter lock.
+    std::atomic<bool> m_bRunTimeError{false};
     bool m_bCanReconnectWhenActive = false;
     bool m_bTryMyTypesFirst = false;
     CBaseFilter *m_pFilter;
@@ -228,7 +231,8 @@ public:
 protected:
     IMemAllocator *m_pAllocator = nullptr;
     bool m_bReadOnly = false;
-    bool m_bFlushing = false;
+    // Changed under the filter lock, read without it on the streaming thread.
+    std::atomic<bool> m_bFlushing{false};
     AM_SAMPLE2_PROPERTIES m_SampleProps{};
 };
 

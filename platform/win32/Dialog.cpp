@@ -29,6 +29,7 @@ namespace win32 {
 struct WindowRecord {
     QPointer<QWidget> widget;
     bool ownsWidget = true;
+    QMetaObject::Connection forgetWithWidget; // a foreign widget's record goes with the widget
     bool isDialog = false;
     ControlKind kind = ControlKind::Static;
     int id = 0;
@@ -104,6 +105,21 @@ QString WithoutMnemonic(const std::u16string &text)
 }
 
 HWND Live(HWND w) { return w && g_windows.count(w) ? w : nullptr; }
+
+// Drops the record of a foreign widget that is gone; windows placed in it lose their parent.
+void ForgetForeignWindow(HWND rec)
+{
+    if (!g_windows.erase(rec))
+        return;
+    for (HWND w : g_windows)
+        if (w->parent == rec)
+            w->parent = nullptr;
+    if (rec->parent && Live(rec->parent)) {
+        auto &siblings = rec->parent->children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), rec), siblings.end());
+    }
+    delete rec;
+}
 
 INT_PTR Notify(HWND control, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -579,6 +595,8 @@ HWND WindowFromWidget(QWidget *widget)
     rec->ownsWidget = false;
     rec->isDialog = true;
     g_windows.insert(rec);
+    // The record of a widget that is not ours lives as long as the widget does.
+    rec->forgetWithWidget = QObject::connect(widget, &QObject::destroyed, [rec] { ForgetForeignWindow(rec); });
     return rec;
 }
 
@@ -605,6 +623,7 @@ BOOL DestroyWindow(HWND window)
         siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
     }
     g_windows.erase(window);
+    QObject::disconnect(window->forgetWithWidget);
     if (window->ownsWidget && window->widget)
         delete window->widget.data();
     delete window;

@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -197,45 +200,251 @@ struct FileFacts {
     int transparentIndex = -1;
 };
 
-// Whether the file holds its whole picture; a file cut short is refused rather than shown
-// with what the decoder made up for the missing part.
+std::uint16_t Get16Be(const BYTE *p) { return std::uint16_t((p[0] << 8) | p[1]); }
+
+// PNG: chunk after chunk from the signature on, each inside the file, up to IEND.
+bool PngIsWhole(const BYTE *p, qsizetype n)
+{
+    qsizetype at = 8;
+    while (at + 12 <= n) {
+        const std::uint32_t length = Get32Be(p + at);
+        if (length > 0x7FFFFFFFu)
+            return false;
+        const qsizetype next = at + 12 + qsizetype(length);
+        if (next > n)
+            return false;
+        if (std::memcmp(p + at + 4, "IEND", 4) == 0)
+            return true;
+        at = next;
+    }
+    return false;
+}
+
+// GIF: the blocks after the screen descriptor, each inside the file, up to the trailer.
+bool GifIsWhole(const BYTE *p, qsizetype n)
+{
+    if (n < 13)
+        return false;
+    // The data sub-blocks from q on; the position after their terminator, -1 when cut.
+    auto skipSubBlocks = [&](qsizetype q) -> qsizetype {
+        while (q < n) {
+            if (p[q] == 0)
+                return q + 1;
+            q += 1 + p[q];
+        }
+        return -1;
+    };
+    qsizetype at = 13;
+    if (p[10] & 0x80)
+        at += 3 * (qsizetype(2) << (p[10] & 7));
+    while (at >= 0 && at < n) {
+        if (p[at] == 0x3B)
+            return true;
+        if (p[at] == 0x21) {
+            at = skipSubBlocks(at + 2);
+        } else if (p[at] == 0x2C) {
+            if (at + 10 > n)
+                return false;
+            const int packed = p[at + 9];
+            at += 10;
+            if (packed & 0x80)
+                at += 3 * (qsizetype(2) << (packed & 7));
+            at = at < n ? skipSubBlocks(at + 1) : -1; // after the code size byte
+        } else {
+            return false;
+        }
+    }
+    return false;
+}
+
+// JPEG: the marker segments from the start on, each inside the file, and the scans' data
+// up to the end-of-image marker after the first scan.
+bool JpegIsWhole(const BYTE *p, qsizetype n)
+{
+    if (n < 4 || p[0] != 0xFF || p[1] != 0xD8)
+        return false;
+    qsizetype at = 2;
+    bool scanned = false;
+    while (at < n) {
+        if (p[at] != 0xFF) {
+            if (!scanned)
+                return false;
+            ++at; // entropy-coded data
+            continue;
+        }
+        if (at + 1 >= n)
+            return false;
+        const BYTE marker = p[at + 1];
+        if (marker == 0xFF) {
+            ++at; // fill byte
+            continue;
+        }
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += 2; // stuffed byte, or a marker without a segment
+            continue;
+        }
+        if (marker == 0xD9)
+            return scanned;
+        if (at + 4 > n)
+            return false;
+        const qsizetype length = Get16Be(p + at + 2);
+        if (length < 2)
+            return false;
+        at += 2 + length;
+        if (at > n)
+            return false;
+        if (marker == 0xDA)
+            scanned = true;
+    }
+    return false;
+}
+
+// The BMP header values the loader needs; false when the file is too short to hold them.
+struct BmpHeader {
+    std::uint32_t offBits = 0;
+    std::uint32_t size = 0; // of the information header
+    std::int64_t width = 0, height = 0, bits = 0, compression = 0, colorsUsed = 0;
+};
+
+bool ReadBmpHeader(const BYTE *p, qsizetype n, BmpHeader &h)
+{
+    if (n < 26)
+        return false;
+    h.offBits = Get32(p + 10);
+    h.size = Get32(p + 14);
+    if (h.size == 12) {
+        h.width = Get16(p + 18);
+        h.height = std::int16_t(Get16(p + 20));
+        h.bits = Get16(p + 24);
+        return true;
+    }
+    if (h.size < 40 || n < 14 + 40)
+        return false;
+    h.width = std::int32_t(Get32(p + 18));
+    h.height = std::int32_t(Get32(p + 22));
+    h.bits = Get16(p + 28);
+    h.compression = Get32(p + 30);
+    h.colorsUsed = Get32(p + 46);
+    return true;
+}
+
+constexpr std::int64_t BiRle8 = 1, BiRle4 = 2, BiBitfields = 3;
+
+// Rows of an uncompressed or bit-field BMP: every row inside the file.
+bool BmpRowsAreWhole(const BmpHeader &h, qsizetype n)
+{
+    if (h.width <= 0 || h.height == 0 || h.bits <= 0 || h.offBits > std::uint64_t(n))
+        return false;
+    const std::int64_t rows = h.height < 0 ? -h.height : h.height;
+    const std::int64_t rowBytes = (h.width * h.bits + 31) / 32 * 4; // below 2^48
+    return rowBytes <= (std::int64_t(n) - std::int64_t(h.offBits)) / rows;
+}
+
+// The bytes a picture of that size may take, as the decoders' own limit has it.
+bool WithinAllocationLimit(std::uint64_t bytes)
+{
+    const int megabytes = QImageReader::allocationLimit();
+    return megabytes <= 0 || bytes <= std::uint64_t(megabytes) * 1024 * 1024;
+}
+
+void SetIndex(ImageData &img, UINT x, UINT y, int index)
+{
+    BYTE *row = img.scan0 + std::size_t(y) * img.stride;
+    if (img.format == PixelFormat4bppIndexed) {
+        BYTE &b = row[x / 2];
+        b = x % 2 ? BYTE((b & 0xF0) | (index & 0xF)) : BYTE((b & 0x0F) | ((index & 0xF) << 4));
+    } else {
+        row[x] = BYTE(index);
+    }
+}
+
+// A run-length BMP (8 or 4 bits a pixel) decoded from its runs. The file is whole when its
+// end-of-bitmap code, or the end of its last row, lies inside it; pixels that no run
+// describes (a jump, a line or the bitmap ended early) are index 0. Null for a file that
+// is cut short or that no run-length decoder reads.
+ImageData *DecodeRunLengthBmp(const BYTE *p, qsizetype n, const BmpHeader &h)
+{
+    const bool rle8 = h.compression == BiRle8;
+    if (h.bits != (rle8 ? 8 : 4) || h.width <= 0 || h.height <= 0 || h.offBits > std::uint64_t(n))
+        return nullptr;
+    const std::int64_t entries = std::int64_t(1) << h.bits;
+    const std::int64_t colors = h.colorsUsed > 0 && h.colorsUsed < entries ? h.colorsUsed : entries;
+    const std::int64_t table = 14 + std::int64_t(h.size);
+    if (table + 4 * colors > std::int64_t(n))
+        return nullptr;
+    const PixelFormat format = rle8 ? PixelFormat8bppIndexed : PixelFormat4bppIndexed;
+    const std::uint64_t stride = std::uint64_t(RowBytes(format, UINT(std::min<std::int64_t>(h.width, 0xFFFFFFF))));
+    if (h.width > 0xFFFFFFF || !WithinAllocationLimit(stride * std::uint64_t(h.height)))
+        return nullptr;
+
+    std::unique_ptr<ImageData> img(NewBitmap(UINT(h.width), UINT(h.height), format));
+    for (std::int64_t i = 0; i < colors; ++i) {
+        const BYTE *c = p + table + 4 * i;
+        img->palette.push_back(Argb(255, c[2], c[1], c[0]));
+    }
+    // Rows run from the bottom of the picture up; runs past a row's end are cut off.
+    std::int64_t x = 0, y = 0;
+    auto put = [&](int index) {
+        if (x < h.width && y < h.height)
+            SetIndex(*img, UINT(x), UINT(h.height - 1 - y), index);
+        ++x;
+    };
+    qsizetype at = qsizetype(h.offBits);
+    for (;;) {
+        if (y >= h.height)
+            return img.release();
+        if (at + 2 > n)
+            break;
+        const int count = p[at], value = p[at + 1];
+        at += 2;
+        if (count > 0) {
+            for (int k = 0; k < count; ++k)
+                put(rle8 ? value : (k % 2 ? value & 0xF : value >> 4));
+            continue;
+        }
+        if (value == 0) {
+            x = 0;
+            ++y;
+        } else if (value == 1) {
+            return img.release();
+        } else if (value == 2) {
+            if (at + 2 > n)
+                break;
+            x += p[at];
+            y += p[at + 1];
+            at += 2;
+        } else {
+            const qsizetype bytes = rle8 ? value : (value + 1) / 2;
+            if (at + bytes > n)
+                break;
+            for (int k = 0; k < value; ++k)
+                put(rle8 ? p[at + k] : (k % 2 ? p[at + k / 2] & 0xF : p[at + k / 2] >> 4));
+            at += bytes + (bytes & 1); // absolute runs end on a 16-bit boundary
+        }
+    }
+    return nullptr;
+}
+
+// Whether the file holds its whole picture as its decoder reads it: a file cut short is
+// refused rather than shown with what the decoder made up for the missing part; bytes after
+// the picture's end are no part of it.
 bool IsComplete(const QByteArray &data, const QByteArray &kind)
 {
     const auto *p = reinterpret_cast<const BYTE *>(data.constData());
     const qsizetype n = data.size();
     if (kind == "png")
-        return n >= 20 && std::memcmp(p + n - 8, "IEND", 4) == 0;
+        return PngIsWhole(p, n);
     if (kind == "gif")
-        return n >= 14 && p[n - 1] == 0x3B;
-    if (kind == "jpeg") {
-        qsizetype end = n;
-        while (end > 2 && p[end - 1] == 0)
-            --end;
-        return end >= 4 && p[end - 2] == 0xFF && p[end - 1] == 0xD9;
-    }
+        return GifIsWhole(p, n);
+    if (kind == "jpeg")
+        return JpegIsWhole(p, n);
     if (kind == "bmp") {
-        if (n < 30)
+        BmpHeader h;
+        if (!ReadBmpHeader(p, n, h))
             return false;
-        const std::uint32_t offBits = Get32(p + 10), size = Get32(p + 14);
-        if (size < 12)
-            return false;
-        std::int64_t width, height, bits, compression = 0;
-        if (size == 12) {
-            width = Get16(p + 18);
-            height = std::int16_t(Get16(p + 20));
-            bits = Get16(p + 24);
-        } else {
-            if (n < 14 + 20)
-                return false;
-            width = std::int32_t(Get32(p + 18));
-            height = std::int32_t(Get32(p + 22));
-            bits = Get16(p + 28);
-            compression = Get32(p + 30);
-        }
-        if (compression != 0 && compression != 3)
-            return true; // run-length data: the decoder checks it
-        const std::int64_t rows = height < 0 ? -height : height;
-        return std::int64_t(n) >= std::int64_t(offBits) + (width * bits + 31) / 32 * 4 * rows;
+        if (h.compression != 0 && h.compression != BiBitfields)
+            return false; // run-length files are decoded on their own; other codings not at all
+        return BmpRowsAreWhole(h, n);
     }
     return true;
 }
@@ -490,6 +699,23 @@ GpStatus GdipCreateBitmapFromFile(const WCHAR *filename, GpBitmap **bitmap)
     const QByteArray kind = reader.format();
     if (kind.isEmpty())
         return UnknownImageFormat;
+    if (kind == "bmp") {
+        BmpHeader h;
+        const auto *p = reinterpret_cast<const BYTE *>(data.constData());
+        if (ReadBmpHeader(p, data.size(), h) && (h.compression == BiRle8 || h.compression == BiRle4)) {
+            ImageData *b = nullptr;
+            try {
+                b = DecodeRunLengthBmp(p, data.size(), h);
+            } catch (const std::bad_alloc &) {
+                return OutOfMemory;
+            }
+            if (!b)
+                return InvalidParameter;
+            Register(b);
+            *bitmap = b;
+            return Ok;
+        }
+    }
     if (!IsComplete(data, kind))
         return InvalidParameter;
     const QImage decoded = reader.read();

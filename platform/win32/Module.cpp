@@ -4,6 +4,8 @@
 #include "win32/System.h"
 #include "win32/Text.h"
 
+#include "com/MappedFile.h"
+
 #include <dlfcn.h>
 #include <elf.h>
 #include <link.h>
@@ -256,8 +258,13 @@ std::u16string ModulePath(HMODULE module)
     }
     std::vector<Image> images = LoadedImages();
     for (std::size_t i = 0; i < images.size(); ++i)
-        if (images[i].handle == module)
-            return i == 0 ? ExecutablePath() : FromUtf8(images[i].path);
+        if (images[i].handle == module) {
+            if (i == 0)
+                return ExecutablePath();
+            // The full path, also for a library loaded by a relative name.
+            const std::string mapped = com::MappedFilePath(module);
+            return FromUtf8(mapped.empty() ? images[i].path : mapped);
+        }
     return {};
 }
 

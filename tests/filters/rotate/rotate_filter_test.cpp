@@ -484,10 +484,14 @@ TEST(RotateFilterClass, MediaTypePositionsAndNullArguments)
     EXPECT_EQ(d.filter->TransformBuffer(nullptr, buffer), E_INVALIDARG);
     EXPECT_EQ(d.filter->TransformBuffer(buffer, nullptr), E_INVALIDARG);
     EXPECT_EQ(d.filter->NonDelegatingQueryInterface(IID_IRotateFilter, nullptr), E_POINTER);
-    EXPECT_EQ(CRotateFilter::CreateInstance(nullptr, nullptr) != nullptr, true);
+    // Created without a place for the result code; released again.
+    CUnknown *unreported = CRotateFilter::CreateInstance(nullptr, nullptr);
+    ASSERT_NE(unreported, nullptr);
+    unreported->NonDelegatingAddRef();
+    EXPECT_EQ(unreported->NonDelegatingRelease(), 0u);
 }
 
-TEST(RotateFilterClass, ModesAboveThreeWriteNothing)
+TEST(RotateFilterClass, ModesAboveThreeWriteNothingAndDropTheFrame)
 {
     Direct d;
     d.filter->SetMode(7);
@@ -495,7 +499,7 @@ TEST(RotateFilterClass, ModesAboveThreeWriteNothing)
     ASSERT_EQ(d.filter->CheckTransform(&in, &out), S_OK);
     alignas(16) BYTE input[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     alignas(16) BYTE output[16] = {};
-    EXPECT_EQ(d.filter->TransformBuffer(input, output), S_OK);
+    EXPECT_EQ(d.filter->TransformBuffer(input, output), S_FALSE);
     EXPECT_EQ(std::vector<BYTE>(output, output + 16), std::vector<BYTE>(16, 0));
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -47,9 +48,10 @@ inline void CutShort(const std::filesystem::path &path, std::size_t keep)
 inline std::size_t RowBytes(int width, int bits) { return std::size_t((width * bits + 31) / 32 * 4); }
 
 // A bottom-up BMP: rows as given (bottom row first, each RowBytes long), a colour table of
-// BGRA entries, and for 16 bits optional BI_BITFIELDS masks.
+// BGRA entries, and for 16 bits optional BI_BITFIELDS masks; a compression code other than 0
+// makes the rows that coding's data (1 run-length 8 bits, 2 run-length 4 bits).
 inline Bytes Bmp(int width, int height, int bits, const Bytes &rows, const std::vector<std::uint32_t> &colors = {},
-                 const std::vector<std::uint32_t> &masks = {})
+                 const std::vector<std::uint32_t> &masks = {}, std::uint32_t compression = 0)
 {
     const std::uint32_t header = 14 + 40 + std::uint32_t(masks.size() * 4 + colors.size() * 4);
     Bytes b{'B', 'M'};
@@ -61,7 +63,7 @@ inline Bytes Bmp(int width, int height, int bits, const Bytes &rows, const std::
     Put32(b, std::uint32_t(height));
     Put16(b, 1);
     Put16(b, std::uint32_t(bits));
-    Put32(b, masks.empty() ? 0 : 3);
+    Put32(b, compression ? compression : masks.empty() ? 0 : 3);
     Put32(b, std::uint32_t(rows.size()));
     Put32(b, 2835);
     Put32(b, 2835);
@@ -72,6 +74,28 @@ inline Bytes Bmp(int width, int height, int bits, const Bytes &rows, const std::
     for (std::uint32_t c : colors)
         Put32(b, c);
     b.insert(b.end(), rows.begin(), rows.end());
+    return b;
+}
+
+// Run-length codes of a BMP: a run of count pixels of one value, the end of a line, the end
+// of the bitmap, a jump right and up, and literal pixels (padded to an even byte count).
+inline Bytes Repeat(int count, int value) { return {std::uint8_t(count), std::uint8_t(value)}; }
+inline Bytes EndOfLine() { return {0, 0}; }
+inline Bytes EndOfBitmap() { return {0, 1}; }
+inline Bytes Jump(int right, int up) { return {0, 2, std::uint8_t(right), std::uint8_t(up)}; }
+inline Bytes Literal(const Bytes &pixels)
+{
+    Bytes b{0, std::uint8_t(pixels.size())};
+    b.insert(b.end(), pixels.begin(), pixels.end());
+    if (pixels.size() % 2)
+        b.push_back(0);
+    return b;
+}
+inline Bytes Joined(std::initializer_list<Bytes> parts)
+{
+    Bytes b;
+    for (const Bytes &p : parts)
+        b.insert(b.end(), p.begin(), p.end());
     return b;
 }
 

@@ -11,8 +11,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 using namespace win32;
 namespace fs = std::filesystem;
@@ -295,6 +297,156 @@ TEST_F(DibSection, UnreadableFilesKeepThePicture)
         EXPECT_EQ(Memory(dib), Rows24()) << name;
     }
     EXPECT_EQ(dib.LoadFromFile(nullptr), com::E_INVALIDARG);
+}
+
+// ---- run-length BMPs ----
+
+using pictures::EndOfBitmap;
+using pictures::EndOfLine;
+using pictures::Joined;
+using pictures::Jump;
+using pictures::Literal;
+using pictures::Repeat;
+
+// Seventeen grey levels for the run-length pictures.
+std::vector<std::uint32_t> Greys()
+{
+    std::vector<std::uint32_t> colors;
+    for (std::uint32_t i = 0; i < 17; ++i)
+        colors.push_back(i * 0x0F0F0F);
+    return colors;
+}
+
+// 16 rows of 16 pixels: row r from the bottom is a run of index r + 1; the first `rows` rows
+// are coded, each ended with an end of line.
+pictures::Bytes RowRuns(int rows)
+{
+    pictures::Bytes b;
+    for (int r = 0; r < rows; ++r)
+        b = Joined({b, Repeat(16, r + 1), EndOfLine()});
+    return b;
+}
+
+// The memory of a 16 x 16 picture at 8 bits whose first `rows` rows from the bottom hold
+// their row's index and whose other rows are index 0.
+std::vector<BYTE> RowMemory(int rows)
+{
+    std::vector<BYTE> m(16 * 16, 0);
+    for (int r = 0; r < rows; ++r)
+        std::fill_n(m.begin() + r * 16, 16, BYTE(r + 1));
+    return m;
+}
+
+struct RunLengthCase {
+    const char *name;
+    pictures::Bytes file;
+    int bits;
+    std::vector<BYTE> memory; // bottom row first
+};
+
+TEST_F(DibSection, RunLengthBmpsGiveTheirPixelsAndIndexZeroWhereNoRunReaches)
+{
+    auto rle8 = [](const pictures::Bytes &runs) { return pictures::Bmp(16, 16, 8, runs, Greys(), {}, 1); };
+    std::vector<BYTE> jumped(16 * 16, 0);
+    std::fill_n(jumped.begin(), 4, 1);          // row 0: four of index 1, then a jump
+    std::fill_n(jumped.begin() + 16 + 12, 4, 2); // 8 right and 1 up: row 1 from pixel 12
+    std::vector<BYTE> literal(16 * 16, 0);
+    literal[0] = 5, literal[1] = 6, literal[2] = 7, literal[3] = 9;
+    std::fill_n(literal.begin() + 4, 12, 3);
+    // 6 x 2 at 4 bits: rows of 4 bytes; indices 1 2 1 2 1 2, then a row of 3 x index 5.
+    std::vector<BYTE> fourBits = {0x12, 0x12, 0x12, 0, 0x55, 0x50, 0, 0};
+    const RunLengthCase cases[] = {
+        {"whole", rle8(Joined({RowRuns(16), EndOfBitmap()})), 8, RowMemory(16)},
+        {"no end code after the last row", rle8(RowRuns(16)), 8, RowMemory(16)},
+        {"bitmap ended after five rows", rle8(Joined({RowRuns(5), EndOfBitmap()})), 8, RowMemory(5)},
+        {"jump", rle8(Joined({Repeat(4, 1), Jump(8, 1), Repeat(4, 2), EndOfBitmap()})), 8, jumped},
+        {"odd literal and a run past the row's end",
+         rle8(Joined({Literal({5, 6, 7}), Repeat(1, 9), Repeat(40, 3), EndOfBitmap()})), 8, literal},
+        {"four bits",
+         pictures::Bmp(6, 2, 4, Joined({Repeat(6, 0x12), EndOfLine(), Repeat(3, 0x55), EndOfBitmap()}), Greys(), {}, 2), 4,
+         fourBits},
+    };
+    for (const RunLengthCase &c : cases) {
+        CDIBSection dib;
+        ASSERT_EQ(dib.LoadFromFile(Write("rle.bmp", c.file).c_str()), com::S_OK) << c.name;
+        EXPECT_EQ(dib.BitCount(), c.bits) << c.name;
+        EXPECT_EQ(Memory(dib), c.memory) << c.name;
+        const std::vector<BYTE> info = Info(dib);
+        ASSERT_GE(info.size(), 40u + 4 * 4) << c.name;
+        EXPECT_EQ(reinterpret_cast<const RGBQUAD *>(info.data() + 40)[3].rgbGreen, 0x2D) << c.name;
+    }
+}
+
+TEST_F(DibSection, RunLengthBmpsCutShortOrMalformedAreRefused)
+{
+    CDIBSection dib;
+    ASSERT_EQ(dib.LoadFromFile(Write("rgb.bmp", pictures::Bmp(3, 2, 24, Rows24())).c_str()), com::S_OK);
+
+    auto rle8 = [](const pictures::Bytes &runs) { return pictures::Bmp(16, 16, 8, runs, Greys(), {}, 1); };
+    pictures::Bytes cutInRun = rle8(RowRuns(3));
+    cutInRun.push_back(16); // a run count without its value
+    pictures::Bytes noPalette = rle8(Joined({RowRuns(16), EndOfBitmap()}));
+    noPalette.resize(14 + 40 + 8);
+    pictures::Bytes topDown = rle8(Joined({RowRuns(16), EndOfBitmap()}));
+    const std::int32_t minus16 = -16;
+    std::memcpy(topDown.data() + 22, &minus16, 4);
+    pictures::Bytes huge = rle8(Joined({RowRuns(1), EndOfBitmap()}));
+    const std::int32_t big = 0x7FFFFFFF;
+    std::memcpy(huge.data() + 18, &big, 4);
+    std::memcpy(huge.data() + 22, &big, 4);
+    // An uncompressed header whose row size times its height passes 64 bits: 74 bytes in all.
+    pictures::Bytes overflow = pictures::Bmp(1, 1, 24, pictures::Bytes(20, 0));
+    std::memcpy(overflow.data() + 18, &big, 4);
+    std::memcpy(overflow.data() + 22, &big, 4);
+    const std::uint16_t manyBits = 0xFFFF;
+    std::memcpy(overflow.data() + 28, &manyBits, 2);
+    ASSERT_EQ(overflow.size(), 74u);
+
+    const std::pair<const char *, pictures::Bytes> refused[] = {
+        {"cut after five of sixteen rows", rle8(RowRuns(5))},
+        {"cut inside a run", cutInRun},
+        {"literal past the end of the file", rle8(Joined({RowRuns(2), pictures::Bytes{0, 9, 1, 2, 3}}))},
+        {"jump cut short", rle8(Joined({RowRuns(2), pictures::Bytes{0, 2, 3}}))},
+        {"colour table cut short", noPalette},
+        {"top-down", topDown},
+        {"larger than any picture", huge},
+        {"run-length 8 with 4 bits", pictures::Bmp(16, 16, 4, Joined({RowRuns(16), EndOfBitmap()}), Greys(), {}, 1)},
+        {"row size overflowing", overflow},
+    };
+    for (const auto &[name, bytes] : refused) {
+        EXPECT_EQ(dib.LoadFromFile(Write("bad.bmp", bytes).c_str()), com::E_FAIL) << name;
+        EXPECT_EQ(Memory(dib), Rows24()) << name;
+    }
+}
+
+// ---- bytes after the picture ----
+
+TEST_F(DibSection, FilesWithBytesAfterTheirEndLoadAsWithout)
+{
+    QImage photo(16, 16, QImage::Format_RGB32);
+    photo.fill(0xFF336699);
+    ASSERT_TRUE(pictures::Save(photo, m_dir / "photo.jpg", "JPG"));
+    QImage picture(3, 2, QImage::Format_ARGB32);
+    picture.fill(0x80FF0000);
+    ASSERT_TRUE(pictures::Save(picture, m_dir / "picture.png", "PNG"));
+    const pictures::Bytes files[] = {
+        pictures::ReadFile(m_dir / "photo.jpg"),
+        pictures::ReadFile(m_dir / "picture.png"),
+        pictures::Gif(2, 2, {0, 0xFFFFFF}, {0, 1, 1, 0}),
+        pictures::Bmp(3, 2, 24, Rows24()),
+    };
+    // What cameras and editors append: another picture's start, text, zeros.
+    const pictures::Bytes appended = {0xFF, 0xD8, 0xFF, 0xE1, 'e', 'x', 't', 'r', 'a', 0, 0, 0x3B, 'I', 'E', 'N', 'D'};
+    int i = 0;
+    for (const pictures::Bytes &file : files) {
+        const std::string name = "file" + std::to_string(i++);
+        CDIBSection plain, longer;
+        ASSERT_EQ(plain.LoadFromFile(Write(name, file).c_str()), com::S_OK) << name;
+        ASSERT_EQ(longer.LoadFromFile(Write(name + "_longer", pictures::Joined({file, appended})).c_str()), com::S_OK)
+            << name;
+        EXPECT_EQ(longer.BitCount(), plain.BitCount()) << name;
+        EXPECT_EQ(Memory(longer), Memory(plain)) << name;
+    }
 }
 
 } // namespace

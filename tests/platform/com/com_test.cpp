@@ -78,7 +78,13 @@ TEST(Unknown, OwnObjectCountsItsReferencesAndDeletesItself)
     IUnknown *unk = obj->GetOwner();
     void *p = nullptr;
     EXPECT_EQ(unk->QueryInterface(IID_IUnknown, &p), S_OK);
-    EXPECT_EQ(p, static_cast<void *>(static_cast<INonDelegatingUnknown *>(obj)));
+    EXPECT_EQ(p, static_cast<void *>(obj->NonDelegatingUnknown()));
+    // The object's own IUnknown is a real one: asked again it gives itself, and its
+    // references are the object's.
+    void *again = nullptr;
+    EXPECT_EQ(static_cast<IUnknown *>(p)->QueryInterface(IID_IUnknown, &again), S_OK);
+    EXPECT_EQ(again, p);
+    EXPECT_EQ(static_cast<IUnknown *>(again)->Release(), 2u);
     EXPECT_EQ(unk->QueryInterface(IID_IClassFactory, &p), E_NOINTERFACE);
     EXPECT_EQ(p, nullptr);
     EXPECT_EQ(unk->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
