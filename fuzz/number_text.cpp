@@ -24,7 +24,8 @@ void writeAll(double v, int precision, int decimals)
     const QString general = forms::GeneralNumberText(v, QLatin1Char('.'), precision);
     forms::FormatFixed(v, precision, decimals, QLatin1Char(','));
     forms::GeneralNumberText(v, QLatin1Char(','), precision);
-    if (!std::isfinite(v)) return;
+    // Fifteen digits of a value within a rounding of the largest double read as infinity.
+    if (!std::isfinite(v) || std::fabs(v) > 1.7976931348623e308) return;
     expectReadsBack(forms::FloatDefaultText(v), v, 1e-14);
     if (precision >= 15) expectReadsBack(general, v, 1e-14);
     double typed = 0;
