@@ -35,6 +35,18 @@ std::int32_t dimension(Reader &in)
     }
 }
 
+// Bits a pixel of the subtype takes, 0 for one the harness does not know.
+int SubtypeBits(const GUID &subtype)
+{
+    static const std::pair<GUID, int> known[] = {
+        {MEDIASUBTYPE_RGB32, 32}, {MEDIASUBTYPE_ARGB32, 32}, {MEDIASUBTYPE_AYUV, 32}, {MEDIASUBTYPE_RGB24, 24},
+        {MEDIASUBTYPE_YUY2, 16},  {MEDIASUBTYPE_RGB565, 16}, {MEDIASUBTYPE_I420, 12}, {MEDIASUBTYPE_RGB8, 8}};
+    for (const auto &[guid, bits] : known)
+        if (guid == subtype) return bits;
+    // The other YUV subtypes of the harness: 16 bits a pixel or less.
+    return subtype.Data2 == 0 ? 16 : 0;
+}
+
 void setRect(RECT &r, Reader &in)
 {
     r.left = in.i32();
@@ -94,7 +106,11 @@ bool FuzzedVideoType(Reader &in, const std::vector<GUID> &subtypes, CMediaType &
     const ULONG headerAt = videoInfo2 ? offsetof(VIDEOINFOHEADER2, bmiHeader) : offsetof(VIDEOINFOHEADER, bmiHeader);
     auto *bih = reinterpret_cast<BITMAPINFOHEADER *>(mt.Format() + headerAt);
     auto *rects = reinterpret_cast<RECT *>(mt.Format());
-    if (flags & 8) bih->biSizeImage = in.u32();
+    if (flags & 8) {
+        // An image size a buffer could hold is kept within the harness's limit.
+        const std::uint32_t v = in.u32();
+        bih->biSizeImage = v > FrameLimit && v <= std::uint32_t(INT_MAX) ? FrameLimit : v;
+    }
     if (flags & 16) bih->biPlanes = WORD(in.u32());
     if (flags & 32) bih->biSize = in.u32();
     if (flags & 64) setRect(rects[0], in);
@@ -118,10 +134,11 @@ bool FuzzedVideoType(Reader &in, const std::vector<GUID> &subtypes, CMediaType &
     if (flags & 16384) mt.SetFormatType(&GUID_NULL);
     if (flags & 32768) mt.SetType(&MEDIATYPE_Audio);
 
-    // What the header describes, in exact arithmetic.
+    // What the header describes, in exact arithmetic, with the bits a pixel of the subtype
+    // takes when the header claims fewer.
     const __int128 w = width < 0 ? -__int128(width) : width, h = height < 0 ? -__int128(height) : height;
-    const __int128 frame = (w * bits + 31) / 32 * 4 * h;
-    return frame <= __int128(FrameLimit) || frame > __int128(UINT_MAX);
+    const __int128 frame = (w * std::max<int>(bits, SubtypeBits(subtype)) + 31) / 32 * 4 * h;
+    return frame <= __int128(FrameLimit) || frame > __int128(INT_MAX);
 }
 
 void RunTransform(IBaseFilter *filter, Reader &in, const std::vector<GUID> &subtypes,
