@@ -9,6 +9,7 @@
 #include "dshow/MediaType.h"
 #include "dshow/TestHost.h"
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,5 +34,23 @@ bool FuzzedVideoType(Reader &in, const std::vector<com::GUID> &subtypes, dshow::
 // frames with the input, for the filter's own settings. Frames are the input's bytes repeated.
 void RunTransform(dshow::IBaseFilter *filter, Reader &in, const std::vector<com::GUID> &subtypes,
                   const std::function<void(Reader &)> &adjust);
+
+// A transform filter's harness: the filter created through its library, its settings loaded
+// from the input's first chunk, then RunTransform with `adjust` working on the filter's
+// settings interface.
+template <class Settings>
+int TransformHarness(const std::string &library, const com::CLSID &clsid, const com::IID &settingsIid,
+                     const std::uint8_t *data, std::size_t size, const std::vector<com::GUID> &subtypes,
+                     const std::function<void(Settings &, Reader &)> &adjust)
+{
+    Reader in(data, size);
+    com::ComPtr<dshow::IBaseFilter> filter = CreateFilter(library, clsid);
+    if (!filter) return 0;
+    LoadSettings(filter.Get(), in.chunk());
+    com::ComPtr<Settings> settings;
+    if (com::FAILED(filter.As(settingsIid, settings))) std::abort();
+    RunTransform(filter.Get(), in, subtypes, [&](Reader &r) { adjust(*settings.Get(), r); });
+    return 0;
+}
 
 } // namespace fuzz

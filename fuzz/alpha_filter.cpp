@@ -9,20 +9,14 @@
 
 STATION_FUZZ_TARGET(alpha_filter)
 {
-    fuzz::Reader in(data, size);
-    com::ComPtr<dshow::IBaseFilter> filter = fuzz::CreateFilter(FUZZ_ALPHA_LIBRARY, CLSID_AlphaFilter);
-    if (!filter) return 0;
-    fuzz::LoadSettings(filter.Get(), in.chunk());
-    com::ComPtr<IAlphaFilter> settings;
-    filter.As(IID_IAlphaFilter, settings);
-    fuzz::RunTransform(filter.Get(), in, fuzz::VideoSubtypes(), [&](fuzz::Reader &r) {
-        if (!settings) return;
-        const std::uint8_t what = r.byte();
-        if (what & 1) settings->SetEnabled(com::BOOL(r.i32()));
-        if (what & 2) settings->SetTolerance(r.byte());
-        if (what & 4) settings->SetOpacity(r.byte());
-        if (what & 8) settings->SetTransparentColor(r.u32());
-        if (what & 16) settings->Restart();
-    });
-    return 0;
+    return fuzz::TransformHarness<IAlphaFilter>(
+        FUZZ_ALPHA_LIBRARY, CLSID_AlphaFilter, IID_IAlphaFilter, data, size, fuzz::VideoSubtypes(),
+        [](IAlphaFilter &settings, fuzz::Reader &r) {
+            const std::uint8_t what = r.byte();
+            if (what & 1) settings.SetEnabled(com::BOOL(r.i32()));
+            if (what & 2) settings.SetTolerance(r.byte());
+            if (what & 4) settings.SetOpacity(r.byte());
+            if (what & 8) settings.SetTransparentColor(r.u32());
+            if (what & 16) settings.Restart();
+        });
 }

@@ -8,14 +8,8 @@
 
 STATION_FUZZ_TARGET(rotate_filter)
 {
-    fuzz::Reader in(data, size);
-    com::ComPtr<dshow::IBaseFilter> filter = fuzz::CreateFilter(FUZZ_ROTATE_LIBRARY, CLSID_RotateFilter);
-    if (!filter) return 0;
-    fuzz::LoadSettings(filter.Get(), in.chunk());
-    com::ComPtr<IRotateFilter> settings;
-    filter.As(IID_IRotateFilter, settings);
-    fuzz::RunTransform(filter.Get(), in, fuzz::VideoSubtypes(), [&](fuzz::Reader &r) {
-        if (settings) settings->SetMode(r.byte() % 12);
-    });
-    return 0;
+    return fuzz::TransformHarness<IRotateFilter>(FUZZ_ROTATE_LIBRARY, CLSID_RotateFilter, IID_IRotateFilter, data,
+                                                 size, fuzz::VideoSubtypes(), [](IRotateFilter &settings, fuzz::Reader &r) {
+                                                     settings.SetMode(r.byte() % 12);
+                                                 });
 }
