@@ -21,7 +21,7 @@ if [ ${#harnesses[@]} -eq 0 ]; then
   for dir in "$root"/fuzz/corpus/*/; do harnesses+=("$(basename "$dir")"); done
 fi
 
-export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:detect_stack_use_after_return=1:abort_on_error=0"
+export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0"
 export QT_QPA_PLATFORM=offscreen
