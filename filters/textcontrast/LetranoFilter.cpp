@@ -566,7 +566,8 @@ HRESULT CLetrano::StepThreshold(bool up)
     const LONG limit = up ? m_ThresholdMax : m_ThresholdMin;
     // A loaded step is kept as it was stored: the sum is made in 64 bits.
     const LONGLONG step = LONGLONG(LONG(m_ThresholdStep));
-    const LONGLONG wide = up ? LONGLONG(m_Threshold) + step : LONGLONG(m_Threshold) - step;
+    const LONGLONG wide = std::clamp<LONGLONG>(up ? LONGLONG(m_Threshold) + step : LONGLONG(m_Threshold) - step,
+                                               std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max());
     const LONG candidate = (up ? wide > limit : wide < limit) ? limit : LONG(wide);
     if (candidate == m_Threshold)
         return E_FAIL;

@@ -306,6 +306,30 @@ TEST_F(AlphaLibrary, FormatChangeWhileConnectedAsAyuvStaysAyuv)
         EXPECT_EQ(PixelsOf(sample.data), ayuv);
 }
 
+TEST_F(AlphaLibrary, AyuvIntoAWiderOutputBitmapKeepsItsRowsApart)
+{
+    ComPtr<IBaseFilter> alpha = CreateAlpha();
+    Chain chain(alpha.Get(), Rgb32(8, 2));
+    ASSERT_EQ(chain.ConnectInput(), S_OK);
+    // 12 pixels a row downstream: each 8-pixel row starts 48 bytes after the one before.
+    const CMediaType wide = MakeVideoType(MEDIASUBTYPE_AYUV, 12, 2, 32, false, 0, FourCCAyuv);
+    ASSERT_EQ(chain.ConnectOutput(&wide), S_OK);
+    ASSERT_EQ(chain.graph->Run(), S_OK);
+    chain.Settings()->SetEnabled(FALSE);
+    // Bottom-up input: the bottom row is white, the top row black.
+    std::vector<std::uint32_t> frame(8, 0x00FFFFFF);
+    frame.resize(16, 0x00000000);
+    ASSERT_EQ(chain.source->SendFrame(Pixels(frame)), S_OK);
+    ASSERT_EQ(chain.sink->Samples().size(), 1u);
+    const std::vector<std::uint32_t> out = PixelsOf(chain.sink->Samples()[0].data);
+    ASSERT_EQ(out.size(), 24u);
+    const std::vector<std::uint32_t> black(8, 0xFF108080), white(8, 0xFFE98080), margin(4, 0);
+    EXPECT_EQ(std::vector<std::uint32_t>(out.begin(), out.begin() + 8), black);
+    EXPECT_EQ(std::vector<std::uint32_t>(out.begin() + 8, out.begin() + 12), margin);
+    EXPECT_EQ(std::vector<std::uint32_t>(out.begin() + 12, out.begin() + 20), white);
+    EXPECT_EQ(std::vector<std::uint32_t>(out.begin() + 20, out.end()), margin);
+}
+
 TEST_F(AlphaLibrary, AnInputWhoseRowsAreNotWholeSixteenByteUnitsCannotConnect)
 {
     ComPtr<IBaseFilter> alpha = CreateAlpha();
@@ -533,6 +557,9 @@ TEST(AlphaFilterClass, MediaTypePositionsAndTheFormatsItCanSet)
         {"bottom-up, shorter source", WithSource(Rgb32(640, 480), 640, 240), E_INVALIDARG},
         {"top-down, shorter source", WithSource(Rgb32(640, -480), 640, 240), S_OK},
         {"visible width wider than the bitmap", WithSource(Rgb32(640, 480), 656, 480), E_INVALIDARG},
+        // Geometry whose products pass 32 bits is no format the loops can walk.
+        {"visible width of 2^30", WithSource(Rgb32(640, 480), 0x40000000, 480), E_INVALIDARG},
+        {"visible height INT_MIN", WithSource(Rgb32(640, 480), 640, INT32_MIN), VFW_E_INVALIDMEDIATYPE},
     };
     for (const SetCase &c : cases) {
         EXPECT_EQ(d.filter->SetMediaType(PINDIR_INPUT, &c.type), c.hr) << c.name;

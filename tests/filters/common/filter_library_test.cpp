@@ -25,7 +25,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -579,5 +581,85 @@ TEST_F(AboutPage, FrameShowsOnePageAtATimeAndLetsGoOfAllOnClose)
         EXPECT_FALSE(IsServerLoaded(lib));
 }
 #endif
+
+// ---- input types the transform filters' loops cannot walk ----
+
+struct TransformLibrary {
+    std::string path;
+    const char *clsid;
+    GUID subtype;
+    WORD bits;
+    DWORD compression;
+};
+
+std::vector<TransformLibrary> TransformLibraries()
+{
+    std::vector<TransformLibrary> libs;
+#ifdef ALPHA_LIBRARY
+    libs.push_back({ALPHA_LIBRARY, "{1A2721AA-19C5-4716-AD4F-5798C71F8D4A}", dshow::MEDIASUBTYPE_RGB32, 32, 0});
+#endif
+#ifdef ROTATE_LIBRARY
+    libs.push_back({ROTATE_LIBRARY, "{33AB46D7-240F-444B-86A3-435FA386894C}", dshow::MEDIASUBTYPE_RGB32, 32, 0});
+#endif
+#ifdef TEXTCONTRAST_LIBRARY
+    libs.push_back({TEXTCONTRAST_LIBRARY, "{691B3F04-C25E-4082-B936-7ECB856C79F9}", dshow::MEDIASUBTYPE_YUY2, 16,
+                    0x32595559});
+    libs.push_back({TEXTCONTRAST_LIBRARY, "{691B3F04-C25E-4082-B936-7ECB856C79F9}", MakeGuid("{43594448-0000-0010-8000-00AA00389B71}"), 16,
+                    0x43594448});
+#endif
+    return libs;
+}
+
+TEST_F(TempRegistry, TransformFiltersRefuseInputTypesTheirLoopsCannotWalk)
+{
+    using namespace dshow;
+    struct Hostile {
+        const char *name;
+        std::function<void(CMediaType &)> spoil; // applied to a type of 4 x 2
+    };
+    const Hostile hostile[] = {
+        {"negative width", [](CMediaType &mt) { BitmapHeaderOf(mt)->biWidth = -4; }},
+        {"height INT_MIN", [](CMediaType &mt) { BitmapHeaderOf(mt)->biHeight = INT32_MIN; }},
+        // 64 x 536,870,916 at 32 bits or 64 x 67,108,864 at 16 bits: 2^37 or 2^33 bytes, whose
+        // low 32 bits are 1,024 or 0; the samples hold 4,096 bytes.
+        {"frame past 32 bits",
+         [](CMediaType &mt) {
+             BITMAPINFOHEADER *bih = BitmapHeaderOf(mt);
+             bih->biWidth = 64;
+             bih->biHeight = bih->biBitCount == 32 ? 536870916 : 67108864;
+             bih->biSizeImage = 4096;
+             mt.SetSampleSize(4096);
+         }},
+        {"fixed samples smaller than the frame", [](CMediaType &mt) { mt.SetSampleSize(mt.lSampleSize / 2); }},
+    };
+    for (const TransformLibrary &lib : TransformLibraries()) {
+        SCOPED_TRACE(lib.path);
+        ASSERT_EQ(RegisterServer(lib.path), S_OK);
+        for (const Hostile &h : hostile) {
+            CMediaType type = MakeVideoType(lib.subtype, 4, 2, lib.bits, false, 0, lib.compression);
+            h.spoil(type);
+            ComPtr<IBaseFilter> filter;
+            ASSERT_EQ(CoCreateInstance(Clsid(lib.clsid), nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                       filter.PutVoid()),
+                      S_OK);
+            filter_tests::FilterChain chain(filter.Get(), type, u"Filter");
+            ComPtr<IPin> input = FindPinByDirection(filter.Get(), PINDIR_INPUT);
+            EXPECT_NE(input->QueryAccept(&type), S_OK) << h.name;
+            EXPECT_TRUE(FAILED(chain.ConnectInput())) << h.name;
+            IPin *peer = nullptr;
+            EXPECT_EQ(input->ConnectedTo(&peer), VFW_E_NOT_CONNECTED) << h.name;
+        }
+        // The same type unspoilt connects and streams.
+        ComPtr<IBaseFilter> filter;
+        ASSERT_EQ(CoCreateInstance(Clsid(lib.clsid), nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                   filter.PutVoid()),
+                  S_OK);
+        filter_tests::FilterChain chain(filter.Get(), MakeVideoType(lib.subtype, 16, 2, lib.bits, false, 0, lib.compression),
+                                        u"Filter");
+        ASSERT_EQ(chain.Start(), S_OK);
+        EXPECT_EQ(chain.source->SendFrame(std::vector<BYTE>(16 * 2 * lib.bits / 8, 0x80)), S_OK);
+        EXPECT_EQ(chain.sink->SampleCount(), 1);
+    }
+}
 
 } // namespace

@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -309,6 +311,45 @@ TEST(TransformFilterEx, BuffersTooSmallForTheFrameAreNotTouched)
     EXPECT_EQ(chain.source->SendFrame(Frame(8)), VFW_E_BUFFER_OVERFLOW);
     EXPECT_TRUE(chain.filter->calls.empty());
     EXPECT_EQ(chain.sink->SampleCount(), 0);
+}
+
+TEST(TransformFilterEx, FramesTooLargeToCountNeverConnectDownstream)
+{
+    // 64 x 536,870,916 at 32 bits is 2^37 bytes, 1,024 in its low 32 bits: no buffer can be
+    // sized for it, whatever the samples claim.
+    CMediaType huge = Rgb32(64, 536870916);
+    huge.SetSampleSize(4096);
+    Chain chain(huge);
+    ASSERT_EQ(chain.ConnectInput(), S_OK); // the test transform looks at the subtype only
+    EXPECT_TRUE(FAILED(chain.ConnectOutput()));
+    EXPECT_NE(chain.source->SendFrame(Frame(4096)), S_OK);
+    EXPECT_TRUE(chain.filter->calls.empty());
+}
+
+TEST(TransformFilterEx, StopAndRunWhileAnotherThreadStreams)
+{
+    Chain chain(Rgb32(2, 2));
+    chain.sink->keepData = false;
+    ASSERT_EQ(chain.ConnectAndRun(), S_OK);
+    std::atomic<bool> done{false};
+    std::atomic<long> delivered{0};
+    std::thread streaming([&] {
+        const std::vector<BYTE> frame = Frame(16);
+        while (!done)
+            if (chain.source->SendFrame(frame) == S_OK)
+                ++delivered;
+    });
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(chain.graph->Stop(), S_OK);
+        ASSERT_EQ(chain.graph->Run(), S_OK);
+    }
+    ASSERT_EQ(chain.graph->Stop(), S_OK);
+    done = true;
+    streaming.join();
+    EXPECT_EQ(chain.sink->SampleCount(), delivered.load());
+    // Stopped: nothing more goes through.
+    EXPECT_NE(chain.source->SendFrame(Frame(16)), S_OK);
+    EXPECT_EQ(chain.sink->SampleCount(), delivered.load());
 }
 
 TEST(TransformFilterEx, OutputSampleWithATypeOfItsOwn)

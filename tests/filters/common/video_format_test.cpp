@@ -12,7 +12,9 @@
 #include <QApplication>
 #include <QSlider>
 
+#include <cstdint>
 #include <cstring>
+#include <functional>
 
 using namespace com;
 using namespace dshow;
@@ -103,7 +105,7 @@ TEST(GetVideoFormatInfo, PublishedExamples)
         EXPECT_EQ(info.ImageSize, c.expected.ImageSize);
         EXPECT_EQ(BitmapHeaderOf(c.type)->biBitCount, c.expected.BitCount);
     }
-    EXPECT_EQ(BitmapRowBytes(24, 101), 304u);
+    EXPECT_EQ(BitmapRowBytes(24, 101), 304);
 
     // A refused type leaves the geometry as it was.
     CMediaType shortBlock = TypeWithBlock(FORMAT_VideoInfo, 87);
@@ -111,6 +113,69 @@ TEST(GetVideoFormatInfo, PublishedExamples)
     untouched.Width = 77;
     EXPECT_EQ(GetVideoFormatInfo(&shortBlock, &untouched), VFW_E_INVALIDMEDIATYPE);
     EXPECT_EQ(untouched.Width, 77);
+}
+
+// Sizes of frames past 32 bits, and the row arithmetic of hostile headers.
+TEST(FrameSizes, WorkedOutInSixtyFourBitsAndRefusedWhenALongCannotCountThem)
+{
+    const DWORD Yuy2 = MakeFourCC('Y', 'U', 'Y', '2');
+    auto spoilt = [](CMediaType mt, const std::function<void(CMediaType &, BITMAPINFOHEADER &)> &fn) {
+        fn(mt, *BitmapHeaderOf(mt));
+        return mt;
+    };
+    auto samplesOf = [](ULONG bytes) {
+        return [bytes](CMediaType &mt, BITMAPINFOHEADER &) { mt.SetSampleSize(bytes); };
+    };
+    struct Case {
+        const char *name;
+        CMediaType type;
+        LONGLONG frame;
+        HRESULT check;
+        HRESULT info;
+    };
+    const Case cases[] = {
+        {"640 x 480", MakeVideoType(MEDIASUBTYPE_RGB32, 640, 480, 32), 1228800, S_OK, S_OK},
+        {"variable size", spoilt(MakeVideoType(MEDIASUBTYPE_RGB32, 4, 2, 32),
+                                 [](CMediaType &mt, BITMAPINFOHEADER &) { mt.SetVariableSize(); }),
+         32, S_OK, S_OK},
+        {"samples larger than the frame", spoilt(MakeVideoType(MEDIASUBTYPE_RGB32, 4, 2, 32), samplesOf(64)), 32,
+         S_OK, S_OK},
+        {"samples smaller than the frame", spoilt(MakeVideoType(MEDIASUBTYPE_RGB32, 4, 2, 32), samplesOf(16)), 32,
+         VFW_E_TYPE_NOT_ACCEPTED, S_OK},
+        // 2^37 and 2^33 bytes, whose low 32 bits are 1,024 and 0.
+        {"RGB32 64 x 536870916", spoilt(MakeVideoType(MEDIASUBTYPE_RGB32, 64, 536870916, 32), samplesOf(4096)),
+         137438954496, VFW_E_TYPE_NOT_ACCEPTED, VFW_E_INVALIDMEDIATYPE},
+        {"YUY2 64 x 67108864",
+         spoilt(MakeVideoType(MEDIASUBTYPE_YUY2, 64, 67108864, 16, false, 0, Yuy2), samplesOf(4096)), 8589934592,
+         VFW_E_TYPE_NOT_ACCEPTED, VFW_E_INVALIDMEDIATYPE},
+        {"widest row", MakeVideoType(MEDIASUBTYPE_RGB32, INT32_MAX, 1, 0xFFFF), 17591917600772,
+         VFW_E_TYPE_NOT_ACCEPTED, VFW_E_INVALIDMEDIATYPE},
+        {"negative width",
+         spoilt(MakeVideoType(MEDIASUBTYPE_RGB32, 4, 2, 32), [](CMediaType &, BITMAPINFOHEADER &b) { b.biWidth = -4; }),
+         -1, VFW_E_TYPE_NOT_ACCEPTED, VFW_E_INVALIDMEDIATYPE},
+        {"height INT_MIN", spoilt(MakeVideoType(MEDIASUBTYPE_RGB32, 4, 2, 32),
+                                  [](CMediaType &, BITMAPINFOHEADER &b) { b.biHeight = INT32_MIN; }),
+         -1, VFW_E_TYPE_NOT_ACCEPTED, VFW_E_INVALIDMEDIATYPE},
+        // The first row of a bottom-up picture from a source rectangle far below the bitmap.
+        {"source bottom INT_MIN", spoilt(MakeVideoType(MEDIASUBTYPE_RGB32, 4, 2, 32),
+                                         [](CMediaType &mt, BITMAPINFOHEADER &) {
+                                             reinterpret_cast<RECT *>(mt.pbFormat)->bottom = INT32_MIN;
+                                         }),
+         32, S_OK, VFW_E_INVALIDMEDIATYPE},
+    };
+    for (const Case &c : cases) {
+        CMediaType type = c.type;
+        EXPECT_EQ(BitmapFrameBytes(*BitmapHeaderOf(type)), c.frame) << c.name;
+        EXPECT_EQ(CheckVideoFrame(&type), c.check) << c.name;
+        VIDEOFORMATINFO info{};
+        EXPECT_EQ(GetVideoFormatInfo(&type, &info), c.info) << c.name;
+        EXPECT_EQ(SampleBytesOf(type) < 0, c.frame < 0 || c.frame > INT32_MAX) << c.name;
+    }
+    // A type without a bitmap header is left to what needs the header.
+    CMediaType audio = MakeVideoType(MEDIASUBTYPE_RGB32, 4, 2, 32);
+    audio.majortype = MEDIATYPE_Audio;
+    EXPECT_EQ(CheckVideoFrame(&audio), S_OK);
+    EXPECT_EQ(CheckVideoFrame(nullptr), E_POINTER);
 }
 
 // ---- slider set-up ----

@@ -340,6 +340,108 @@ TEST_F(RotateLibrary, ModeChangeThatReshapesTheFrameWaitsForTheOutputToDisconnec
     EXPECT_EQ(PixelsOf(chain.sink->Samples()[1].data), (std::vector<std::uint32_t>{5, 6, 7, 8, 1, 2, 3, 4}));
 }
 
+TEST_F(RotateLibrary, NegativeWidthIsRefusedInEveryMode)
+{
+    for (DWORD mode = 0; mode <= 3; ++mode) {
+        ComPtr<IBaseFilter> rotate = CreateRotate(mode);
+        CMediaType type = Rgb32(4, 2);
+        BitmapHeaderOf(type)->biWidth = -4;
+        Chain chain(rotate.Get(), type);
+        EXPECT_TRUE(FAILED(chain.ConnectInput())) << "mode " << mode;
+        EXPECT_NE(chain.source->SendFrame(std::vector<BYTE>(32, 1)), S_OK) << "mode " << mode;
+        EXPECT_EQ(chain.sink->SampleCount(), 0) << "mode " << mode;
+    }
+}
+
+TEST_F(RotateLibrary, ModesAboveThreeAndQueriesKeepTheConnectedGeometry)
+{
+    ComPtr<IBaseFilter> rotate = CreateRotate(0);
+    Chain chain(rotate.Get(), Rgb32(4, 2));
+    ASSERT_EQ(chain.Connect(), S_OK);
+    ComPtr<IRotateFilter> settings = chain.Settings();
+    ComPtr<IPin> out = FindPinByDirection(rotate.Get(), PINDIR_OUTPUT);
+
+    // A mode above 3 turns the sizes as a turning mode does: it does not fit 4 x 2 to 4 x 2.
+    EXPECT_EQ(settings->SetMode(9), VFW_E_ALREADY_CONNECTED);
+    const CMediaType turned = Rgb32(2, 4);
+    EXPECT_NE(out->QueryAccept(&turned), S_OK);
+    EXPECT_EQ(settings->SetMode(1), VFW_E_ALREADY_CONNECTED);
+    DWORD mode = 99;
+    settings->GetMode(&mode);
+    EXPECT_EQ(mode, 0u);
+
+    ASSERT_EQ(chain.graph->Run(), S_OK);
+    const std::vector<std::uint32_t> frame = {1, 2, 3, 4, 5, 6, 7, 8};
+    ASSERT_EQ(chain.source->SendFrame(Pixels(frame)), S_OK);
+    ASSERT_EQ(chain.sink->Samples().size(), 1u);
+    EXPECT_EQ(PixelsOf(chain.sink->Samples()[0].data), frame);
+    ASSERT_EQ(chain.graph->Stop(), S_OK);
+
+    // Connected turned, a mode above 3 fits the sizes; its frames have no routine and are
+    // dropped, not delivered unwritten. A query of the unturned sizes changes nothing.
+    ASSERT_EQ(chain.graph->Disconnect(out.Get()), S_OK);
+    ASSERT_EQ(chain.graph->Disconnect(FindPinByDirection(chain.sink.Get(), PINDIR_INPUT).Get()), S_OK);
+    ASSERT_EQ(settings->SetMode(1), S_OK);
+    ASSERT_EQ(chain.ConnectOutput(), S_OK);
+    ASSERT_EQ(settings->SetMode(9), S_OK);
+    const CMediaType unturned = Rgb32(4, 2);
+    EXPECT_NE(out->QueryAccept(&unturned), S_OK);
+    EXPECT_EQ(settings->SetMode(0), VFW_E_ALREADY_CONNECTED);
+    ASSERT_EQ(chain.graph->Run(), S_OK);
+    ASSERT_EQ(chain.source->SendFrame(Pixels(frame)), S_OK);
+    EXPECT_EQ(chain.sink->Samples().size(), 1u);
+    ASSERT_EQ(settings->SetMode(1), S_OK);
+    ASSERT_EQ(chain.source->SendFrame(Pixels(frame)), S_OK);
+    ASSERT_EQ(chain.sink->Samples().size(), 2u);
+    EXPECT_EQ(PixelsOf(chain.sink->Samples()[1].data), (std::vector<std::uint32_t>{5, 1, 6, 2, 7, 3, 8, 4}));
+}
+
+TEST_F(RotateLibrary, OutputTypeWithoutSampleSizeTakesTheBufferSizeFromItsFormat)
+{
+    ComPtr<IBaseFilter> rotate = CreateRotate(1);
+    Chain chain(rotate.Get(), Rgb32(4, 2));
+    ASSERT_EQ(chain.ConnectInput(), S_OK);
+    for (const bool withImageSize : {true, false}) {
+        CMediaType output = Rgb32(2, 4);
+        output.SetVariableSize();
+        output.lSampleSize = 0;
+        if (!withImageSize)
+            BitmapHeaderOf(output)->biSizeImage = 0;
+        ASSERT_EQ(chain.ConnectOutput(&output), S_OK) << withImageSize;
+        ASSERT_EQ(chain.graph->Run(), S_OK);
+        chain.sink->ClearSamples();
+        ASSERT_EQ(chain.source->SendFrame(Pixels({1, 2, 3, 4, 5, 6, 7, 8})), S_OK) << withImageSize;
+        ASSERT_EQ(chain.sink->Samples().size(), 1u) << withImageSize;
+        EXPECT_EQ(chain.sink->Samples()[0].size, 32) << withImageSize;
+        EXPECT_EQ(PixelsOf(chain.sink->Samples()[0].data), (std::vector<std::uint32_t>{5, 1, 6, 2, 7, 3, 8, 4}));
+        ASSERT_EQ(chain.graph->Stop(), S_OK);
+        ASSERT_EQ(chain.graph->Disconnect(FindPinByDirection(rotate.Get(), PINDIR_OUTPUT).Get()), S_OK);
+        ASSERT_EQ(chain.graph->Disconnect(FindPinByDirection(chain.sink.Get(), PINDIR_INPUT).Get()), S_OK);
+    }
+}
+
+TEST_F(RotateLibrary, RegistrationStoresTheFullPathOfALibraryLoadedByARelativeName)
+{
+    const fs::path folder = s_dir / "copy";
+    fs::create_directories(folder);
+    fs::copy_file(kLibrary, folder / "rotate.dll", fs::copy_options::overwrite_existing);
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);
+    const HRESULT registered = RegisterServer("./rotate.dll");
+    fs::current_path("/");
+    EXPECT_EQ(registered, S_OK);
+    EXPECT_EQ(Registry::GetString(Key(CLSID_RotateFilter) + "\\InprocServer32", ""),
+              fs::canonical(folder / "rotate.dll").string());
+    // Created from another folder, through the path stored, once the library was let go.
+    CoFreeUnusedLibraries();
+    EXPECT_FALSE(IsServerLoaded("./rotate.dll"));
+    ComPtr<IBaseFilter> filter;
+    EXPECT_EQ(CoCreateInstance(CLSID_RotateFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, filter.PutVoid()),
+              S_OK);
+    filter.Reset();
+    fs::current_path(before);
+}
+
 TEST_F(RotateLibrary, PersistsItsModeAsVersionOne)
 {
     ComPtr<IBaseFilter> rotate = CreateRotate(3);

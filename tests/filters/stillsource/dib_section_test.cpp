@@ -7,6 +7,8 @@
 
 #include "win32/Error.h"
 
+#include <QImageWriter>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -426,11 +428,15 @@ TEST_F(DibSection, FilesWithBytesAfterTheirEndLoadAsWithout)
     QImage photo(16, 16, QImage::Format_RGB32);
     photo.fill(0xFF336699);
     ASSERT_TRUE(pictures::Save(photo, m_dir / "photo.jpg", "JPG"));
+    QImageWriter progressive(QString::fromStdString((m_dir / "progressive.jpg").string()), "JPG");
+    progressive.setProgressiveScanWrite(true);
+    ASSERT_TRUE(progressive.write(photo));
     QImage picture(3, 2, QImage::Format_ARGB32);
     picture.fill(0x80FF0000);
     ASSERT_TRUE(pictures::Save(picture, m_dir / "picture.png", "PNG"));
     const pictures::Bytes files[] = {
         pictures::ReadFile(m_dir / "photo.jpg"),
+        pictures::ReadFile(m_dir / "progressive.jpg"),
         pictures::ReadFile(m_dir / "picture.png"),
         pictures::Gif(2, 2, {0, 0xFFFFFF}, {0, 1, 1, 0}),
         pictures::Bmp(3, 2, 24, Rows24()),

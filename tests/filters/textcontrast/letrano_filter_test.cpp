@@ -409,6 +409,34 @@ TEST_F(LetranoLibrary, LoadClampsStoredValues)
     EXPECT_EQ(check->Bytes(), Block({1, 0, 7, 1, 16, 9, 0, 0, 2, 1, 0, 5, 0, 0, 0, 3}));
 }
 
+TEST(LetranoClass, LoadedStepsOfAnySizeAreAddedInWideArithmetic)
+{
+    // A stored step is kept as it is, and taken as signed: from the threshold 100 with the
+    // limits 10 and 200, a step down, then a step up.
+    struct StepCase {
+        DWORD step;
+        HRESULT down;
+        LONG afterDown;
+        HRESULT up;
+        LONG afterUp;
+    };
+    const StepCase cases[] = {
+        {0x7FFFFFFFu, S_FALSE, 10, S_FALSE, 200},
+        {0xFFFFFFFFu, S_OK, 101, S_OK, 100},
+        {0x80000000u, S_OK, INT32_MAX, S_OK, -1},
+    };
+    for (const StepCase &c : cases) {
+        Direct d;
+        //                                     fg bg fr rx  ry inv sens conv ratio mode step min max thr delta
+        auto block = StreamOf(Block({1, 0, 7, 1, 16, 9, 0, 0, 2, 1, 1, c.step, 10, 200, 100, 3}));
+        ASSERT_EQ(d.filter->Load(block.Get()), S_OK) << c.step;
+        EXPECT_EQ(d.filter->DecreaseThreshold(), c.down) << c.step;
+        EXPECT_EQ(d.filter->Settings().m_Threshold, c.afterDown) << c.step;
+        EXPECT_EQ(d.filter->IncreaseThreshold(), c.up) << c.step;
+        EXPECT_EQ(d.filter->Settings().m_Threshold, c.afterUp) << c.step;
+    }
+}
+
 TEST_F(LetranoLibrary, LoadRefusesOtherVersionsAndShortBlocksKeepingTheSettings)
 {
     ComPtr<ILetrano> f = Create();
@@ -651,6 +679,21 @@ TEST(LetranoStreaming, GlobalModeFindsTheThresholdForEveryFormat)
         EXPECT_EQ(d.filter->RegionCount(), (f.type.subtype == MEDIASUBTYPE_I420 || f.type.subtype == MEDIASUBTYPE_NV12
                                                 ? 4 : 8) * 12);
     }
+}
+
+TEST(LetranoStreaming, ThresholdOfALargeBrightFrameIsExact)
+{
+    // 4096 x 2160 counted on every row: 255 times its pixels passes 2^31. The first 64
+    // columns are dark (20), the rest full white: the means are 20 and 255, the split 137.
+    const int w = 4096, h = 2160;
+    Direct d;
+    d.filter->SetDelta(1);
+    Chain chain(d.Base(), Yuy2(w, h));
+    ASSERT_EQ(chain.Start(), S_OK);
+    ASSERT_EQ(chain.source->SendFrame(PackedFrame(w, h, [](int x, int) { return BYTE(x < 64 ? 20 : 255); })), S_OK);
+    ASSERT_EQ(chain.sink->Samples().size(), 1u);
+    EXPECT_EQ(d.filter->Settings().m_Threshold, 137);
+    EXPECT_TRUE(chain.sink->Samples()[0].data == Expected(w, h, [](int x, int) { return x < 64 ? 0u : 7u; }));
 }
 
 TEST(LetranoStreaming, ManualModeUsesTheStoredThreshold)

@@ -123,6 +123,18 @@ TEST(LetranoThreshold, IteratesTheMeanSplit)
     EXPECT_EQ(ComputeThreshold(empty.data(), Params(100, 30, 255)).threshold, 30);
 }
 
+TEST(LetranoThreshold, SumsOfALargeFrameAreExact)
+{
+    // 4096 x 2160 counted: 64 columns at 20, the rest at 255. 255 times the pixels passes 2^31.
+    Histogram large{};
+    large[20] = 64 * 2160;
+    large[255] = 4032 * 2160;
+    EXPECT_EQ(ComputeThreshold(large.data(), Params(100)).threshold, 137);
+    EXPECT_EQ(ComputeHistogramSpread(large.data(), 137), 117 * 64 * 2160 + 118 * 4032 * 2160);
+    // A spread beyond the field's range is the largest one.
+    EXPECT_EQ(ComputeHistogramSpread(large.data(), 0), INT32_MAX);
+}
+
 TEST(LetranoThreshold, LimitsWithTheMaximumWinning)
 {
     Histogram bimodal{};

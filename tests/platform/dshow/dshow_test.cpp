@@ -167,6 +167,42 @@ TEST(Allocator, SamplesKeepTimesFlagsTypeAndStream)
     s->Release();
 }
 
+TEST(Allocator, PropertiesHandedBackKeepTheSamplesOwnTypeAndBuffersStartAsZeros)
+{
+    auto alloc = ComPtr<CMemAllocator>::Attach(CMemAllocator::Create());
+    ALLOCATOR_PROPERTIES req{2, 64, 16, 0}, actual{};
+    ASSERT_EQ(alloc->SetProperties(&req, &actual), S_OK);
+    ASSERT_EQ(alloc->Commit(), S_OK);
+    IMediaSample *s = nullptr;
+    ASSERT_EQ(alloc->GetBuffer(&s, nullptr, nullptr, 0), S_OK);
+    BYTE *p = nullptr;
+    ASSERT_EQ(s->GetPointer(&p), S_OK);
+    EXPECT_EQ(std::vector<BYTE>(p, p + 64), std::vector<BYTE>(64, 0));
+
+    const CMediaType type = MakeVideoType(MEDIASUBTYPE_RGB32, 2, 2, 32, false, 4321);
+    CMediaType copy(type);
+    ASSERT_EQ(s->SetMediaType(&copy), S_OK);
+    // The properties point at the sample's own type block; handed back, it stays the type.
+    ComPtr<IMediaSample2> s2;
+    ASSERT_EQ(s->QueryInterface(IID_IMediaSample2, s2.PutVoid()), S_OK);
+    AM_SAMPLE2_PROPERTIES props{};
+    ASSERT_EQ(s2->GetProperties(sizeof props, reinterpret_cast<BYTE *>(&props)), S_OK);
+    ASSERT_NE(props.pMediaType, nullptr);
+    ASSERT_EQ(s2->SetProperties(sizeof props, reinterpret_cast<const BYTE *>(&props)), S_OK);
+    AM_MEDIA_TYPE *mt = nullptr;
+    ASSERT_EQ(s->GetMediaType(&mt), S_OK);
+    EXPECT_TRUE(CMediaType(*mt) == type);
+    DeleteMediaType(mt);
+    // And once more through SetMediaType with the block itself.
+    ASSERT_EQ(s2->GetProperties(sizeof props, reinterpret_cast<BYTE *>(&props)), S_OK);
+    ASSERT_EQ(s->SetMediaType(props.pMediaType), S_OK);
+    ASSERT_EQ(s->GetMediaType(&mt), S_OK);
+    EXPECT_TRUE(CMediaType(*mt) == type);
+    DeleteMediaType(mt);
+    s2.Reset();
+    s->Release();
+}
+
 TEST(Locks, AreReentrant)
 {
     CCritSec cs;

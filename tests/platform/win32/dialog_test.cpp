@@ -280,6 +280,37 @@ TEST_F(Dialogs, DestroyingADialogEndsItsControls)
     EXPECT_FALSE(DestroyWindow(m_dlg));
 }
 
+TEST(ForeignWidgets, TheirWindowsGoWithThem)
+{
+    EnsureApp();
+    Recorder rec;
+    g_rec = &rec;
+    // A host widget per page activation, as a property frame makes them.
+    for (int i = 0; i < 3; ++i) {
+        auto *host = new QWidget;
+        HWND window = WindowFromWidget(host);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(WindowFromWidget(host), window);
+        EXPECT_TRUE(IsWindow(window));
+        HWND page = CreateDialogIndirectParamW(PageTemplate(), window, TestProc, 0);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(GetParent(page), window);
+        delete host;
+        EXPECT_FALSE(IsWindow(window)) << i;
+        // The page's record is the page's own; it no longer names the host.
+        EXPECT_EQ(GetParent(page), nullptr) << i;
+        DestroyWindow(page);
+    }
+    // A foreign window destroyed first: the widget going later changes nothing more.
+    auto *host = new QWidget;
+    HWND window = WindowFromWidget(host);
+    EXPECT_TRUE(DestroyWindow(window));
+    EXPECT_FALSE(IsWindow(window));
+    delete host;
+    EXPECT_EQ(WindowFromWidget(nullptr), nullptr);
+    g_rec = nullptr;
+}
+
 TEST(CommonControls, InitialisationChecksTheStructure)
 {
     INITCOMMONCONTROLSEX ok{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES | ICC_UPDOWN_CLASS};
