@@ -88,6 +88,7 @@ PtyPeer::~PtyPeer() { port_.SetActive(false); }
 
 void PtyPeer::feed(const QByteArray &bytes)
 {
+    if (bytes.isEmpty()) return;
     drain();
     const int before = port_.InputCount();
     qsizetype written = 0;

@@ -75,7 +75,8 @@ public:
     PtyPeer &operator=(const PtyPeer &) = delete;
 
     serial::Port &port() { return port_; }
-    // Writes the bytes to the program and waits until its side can read them all.
+    // Writes the bytes to the program and waits until its side can read them all (nothing
+    // for none, so that an empty read costs the program's read alone).
     void feed(const QByteArray &bytes);
     // Drops what the program sent and what it has not read.
     void drain();

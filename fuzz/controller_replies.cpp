@@ -59,7 +59,10 @@ STATION_FUZZ_TARGET(controller_replies)
     // The controller's side: one chunk of the input at every pause.
     bool silent = false;
     SetPauseHook([&](std::chrono::microseconds d) {
-        if (d == std::chrono::milliseconds(AfterSendPauseMs)) silent = false;
+        if (d == std::chrono::milliseconds(AfterSendPauseMs)) {
+            silent = false;
+            peer.drain();   // the command just sent
+        }
         if (silent) return;
         const std::uint8_t length = in.byte();
         if (length == 0xFF) silent = true;
