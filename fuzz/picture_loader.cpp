@@ -8,22 +8,26 @@
 #include "win32/GdiPlus.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 using namespace win32;
 
 namespace {
 
-// Touches every byte of the locked rows, so a row that reaches past the bitmap is found.
-unsigned sumRows(const BitmapData &locked)
+// Keeps a copy the optimiser would otherwise drop as unread.
+void keep(const void *p) { asm volatile("" : : "g"(p) : "memory"); }
+
+// Copies every locked row out (the sanitizer checks each copy as a whole), so a row that
+// reaches past the bitmap is found.
+void copyRows(const BitmapData &locked)
 {
-    unsigned sum = 0;
-    const int rowBytes = int((std::uint64_t(locked.Width) * GetPixelFormatSize(locked.PixelFormat) + 7) / 8);
+    const std::size_t rowBytes = std::size_t((std::uint64_t(locked.Width) * GetPixelFormatSize(locked.PixelFormat) + 7) / 8);
+    std::vector<BYTE> row(rowBytes);
     for (UINT y = 0; y < locked.Height; ++y) {
-        const BYTE *row = static_cast<const BYTE *>(locked.Scan0) + std::ptrdiff_t(y) * locked.Stride;
-        for (int x = 0; x < rowBytes; ++x) sum += row[x];
+        std::memcpy(row.data(), static_cast<const BYTE *>(locked.Scan0) + std::ptrdiff_t(y) * locked.Stride, rowBytes);
+        keep(row.data());
     }
-    return sum;
 }
 
 void readBack(GpBitmap *bitmap)
@@ -44,8 +48,7 @@ void readBack(GpBitmap *bitmap)
     const GpRect all{0, 0, INT(width), INT(height)};
     BitmapData locked{};
     if (GdipBitmapLockBits(bitmap, &all, ImageLockModeRead, format, &locked) == Ok) {
-        volatile unsigned sink = sumRows(locked);
-        (void)sink;
+        copyRows(locked);
         GdipBitmapUnlockBits(bitmap, &locked);
     }
 }
@@ -74,8 +77,9 @@ STATION_FUZZ_TARGET(picture_loader)
     }
     CDIBSection section;
     if (com::SUCCEEDED(section.LoadFromFile(name.c_str()))) {
-        volatile unsigned sink = 0;
-        for (std::size_t i = 0; i < section.ImageSize(); ++i) sink = sink + section.Bits()[i];
+        std::vector<BYTE> copy(section.ImageSize());
+        if (!copy.empty()) std::memcpy(copy.data(), section.Bits(), copy.size());
+        keep(copy.data());
     }
     if (LiveImageCount() != 0) std::abort();
     return 0;
