@@ -1,7 +1,8 @@
 #pragma once
 // What the filter benchmarks share: a registry of their own run with the library registered in
-// it, and the median of repeated runs.
+// it, and the median of repeated runs (BenchSupport.h).
 #include "com/Server.h"
+#include "BenchSupport.h"
 
 #include <unistd.h>
 
@@ -41,12 +42,6 @@ private:
     bool registered_ = false;
 };
 
-// The median of the runs made (a filter on the command line may leave some out: those are 0).
-inline double Median(std::vector<double> v)
-{
-    v.erase(std::remove(v.begin(), v.end(), 0.0), v.end());
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using benchsupport::Median;
 
 } // namespace filterbench

@@ -126,20 +126,39 @@ inline bool tipBytes(const uint8_t *p) { return uint8_t(p[0] - 171) <= 8 && p[1]
 constexpr uint64_t RedBits = 0x0000249249249249ULL;   // bits 0, 3, ..., 45
 constexpr int Block = 16;
 
+inline __m128i load16(const uint8_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
+
+// 0xFF in the bytes of x that lie in lo..lo+span (unsigned): x - lo - 128 below span - 128 as
+// signed bytes.
+inline __m128i inRange16(__m128i x, uint8_t lo, uint8_t span)
+{
+    return _mm_cmplt_epi8(_mm_sub_epi8(x, _mm_set1_epi8(char(lo + 128))), _mm_set1_epi8(char(span - 127)));
+}
+
 inline uint64_t inRange48(const uint8_t *p, uint8_t lo, uint8_t span)
 {
-    const __m128i vlo = _mm_set1_epi8(char(lo)), vspan = _mm_set1_epi8(char(span));
-    auto one = [&](const uint8_t *q) {
-        const __m128i t = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(q)), vlo);
-        return uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(t, vspan), vspan))));
-    };
+    auto one = [&](const uint8_t *q) { return uint64_t(uint32_t(_mm_movemask_epi8(inRange16(load16(q), lo, span)))); };
     return one(p) | (one(p + 16) << 16) | (one(p + 32) << 32);
 }
 
 inline uint64_t darkMask(const uint8_t *p) { return inRange48(p, 41, 118) & RedBits; }
 inline uint64_t tipMask(const uint8_t *p)
 {
-    return inRange48(p, 171, 8) & (inRange48(p, 0, 199) >> 1) & (inRange48(p, 0, 1) >> 2) & RedBits;
+    const uint64_t red = inRange48(p, 171, 8) & RedBits;
+    if (!red) return 0;
+    return red & (inRange48(p, 0, 199) >> 1) & (inRange48(p, 0, 1) >> 2);
+}
+
+// Whether any of the 16 pixels has a dark red or a tip pixel's red: one test for both searches.
+inline bool darkOrTipRed(const uint8_t *p)
+{
+    const __m128i red0 = _mm_setr_epi8(-1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1);
+    const __m128i red1 = _mm_setr_epi8(0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0);
+    const __m128i red2 = _mm_setr_epi8(0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0);
+    auto hit = [](__m128i x) { return _mm_or_si128(inRange16(x, 41, 118), inRange16(x, 171, 8)); };
+    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_and_si128(hit(load16(p)), red0), _mm_and_si128(hit(load16(p + 16)), red1)),
+                                     _mm_and_si128(hit(load16(p + 32)), red2));
+    return _mm_movemask_epi8(any) != 0;
 }
 
 template <class Mask, class One> int scanForward(const uint8_t *row, int from, int to, Mask mask, One one)
@@ -185,6 +204,44 @@ int firstDark(const uint8_t *row, int from, int to) { return scanForward(row, fr
 int lastDark(const uint8_t *row, int from, int to) { return scanBackward(row, from, to, darkMask, darkPixel); }
 int firstTip(const uint8_t *row, int from, int to) { return scanForward(row, from, to, tipMask, tipBytes); }
 int lastTip(const uint8_t *row, int from, int to) { return scanBackward(row, from, to, tipMask, tipBytes); }
+
+// One row of the right side: the first dark column in [from, to] and the first tip column in
+// [from, tipTo] (tipTo <= to; none searched when tipTo < from). The two searches share one
+// pass while both go on, so a row without either is read once.
+void firstDarkAndTip(const uint8_t *row, int from, int to, int tipTo, int &dark, int &tip)
+{
+    dark = tip = -1;
+    int c = from;
+#if defined(__SSE2__)
+    for (; c + Block - 1 <= tipTo; c += Block) {
+        if (!darkOrTipRed(row + size_t(c) * 3)) continue;
+        if (const uint64_t m = darkMask(row + size_t(c) * 3)) dark = c + __builtin_ctzll(m) / 3;
+        if (const uint64_t m = tipMask(row + size_t(c) * 3)) tip = c + __builtin_ctzll(m) / 3;
+        if (dark >= 0 || tip >= 0) break;
+    }
+#endif
+    if (dark < 0) dark = firstDark(row, c, to);
+    if (tip < 0 && tipTo >= c) tip = firstTip(row, c, tipTo);
+}
+
+// The same for the left side, from the right: the last dark column in [from, to] and the last
+// tip column in [tipFrom, to] (tipFrom >= from).
+void lastDarkAndTip(const uint8_t *row, int from, int to, int tipFrom, int &dark, int &tip)
+{
+    dark = tip = -1;
+    int c = to;
+#if defined(__SSE2__)
+    for (; c - (Block - 1) >= tipFrom; c -= Block) {
+        const uint8_t *p = row + size_t(c - (Block - 1)) * 3;
+        if (!darkOrTipRed(p)) continue;
+        if (const uint64_t m = darkMask(p)) dark = c - (Block - 1) + (63 - __builtin_clzll(m)) / 3;
+        if (const uint64_t m = tipMask(p)) tip = c - (Block - 1) + (63 - __builtin_clzll(m)) / 3;
+        if (dark >= 0 || tip >= 0) break;
+    }
+#endif
+    if (dark < 0) dark = lastDark(row, from, c);
+    if (tip < 0 && c >= tipFrom) tip = lastTip(row, tipFrom, c);
+}
 
 } // namespace
 
@@ -243,7 +300,8 @@ FrameResults FrameHandler::Process(const video::Frame &in, video::Frame &out, co
             if (row >= innerRowFirst && row <= innerRowLast && c0 <= c1) {
                 const uint8_t *px = in.row(row);
                 if (right) {
-                    const int d = firstDark(px, c0, c1);
+                    int d = -1, t = -1;
+                    firstDarkAndTip(px, c0, c1, tipCol > c0 ? std::min(c1, tipCol - 1) : c0 - 1, d, t);
                     if (d >= 0) {
                         if (ecc && outerColumn_ >= 0 && outerColumn_ > d) outerColumn_ = d;
                         if (d < edgeCol) {
@@ -251,18 +309,16 @@ FrameResults FrameHandler::Process(const video::Frame &in, video::Frame &out, co
                             if (centre) edgeRow = row;
                         }
                     }
-                    if (tipCol > c0) {
-                        const int t = firstTip(px, c0, std::min(c1, tipCol - 1));
-                        if (t >= 0) {
-                            tipCol = t;
-                            tipRow = row;
-                        }
+                    if (t >= 0) {
+                        tipCol = t;
+                        tipRow = row;
                     }
                     if (d >= 0 && !centre) {
                         if (bottom ? row > edgeRow : row < edgeRow) edgeRow = row;
                     }
                 } else {
-                    const int d = lastDark(px, c0, c1);
+                    int d = -1, t = -1;
+                    lastDarkAndTip(px, c0, c1, tipCol < c1 ? std::max(c0, tipCol + 1) : c1 + 1, d, t);
                     if (d >= 0) {
                         if (ecc && outerColumn_ < d) outerColumn_ = d;
                         if (d > edgeCol) {
@@ -271,12 +327,9 @@ FrameResults FrameHandler::Process(const video::Frame &in, video::Frame &out, co
                         }
                         if (!centre && (bottom ? row > edgeRow : row < edgeRow)) edgeRow = row;
                     }
-                    if (tipCol < c1) {
-                        const int t = lastTip(px, std::max(c0, tipCol + 1), c1);
-                        if (t >= 0) {
-                            tipCol = t;
-                            tipRow = row;
-                        }
+                    if (t >= 0) {
+                        tipCol = t;
+                        tipRow = row;
                     }
                 }
             }

@@ -28,51 +28,93 @@ inline void digitalPixel(const uint8_t *in, uint8_t *out, bool digital, bool tin
 }
 
 #if defined(__SSE2__)
-// Bits of the bytes of 48 (16 pixels) that are 59 or less.
-inline uint64_t lowBytes48(const uint8_t *p)
-{
-    const __m128i limit = _mm_set1_epi8(59);
-    auto one = [&](const uint8_t *q) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q));
-        return uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(x, limit), x))));
-    };
-    return one(p) | (one(p + 16) << 16) | (one(p + 32) << 32);
-}
-#endif
-
-constexpr uint64_t RedBytes = 0x0000249249249249ULL;   // bytes 0, 3, ..., 45 of 48
-
-// Eight bytes of 0xFF or 0 from eight bits, bit k giving byte k.
-constexpr std::array<uint64_t, 256> ByteMasks = [] {
-    std::array<uint64_t, 256> t{};
-    for (int b = 0; b < 256; ++b)
-        for (int k = 0; k < 8; ++k)
-            if ((b >> k) & 1) t[size_t(b)] |= uint64_t(0xFF) << (8 * k);
-    return t;
+// Byte masks over 96 bytes (32 pixels): 0xFF at every byte that is not a red byte, at every
+// byte that is not a green byte, and at the blue bytes.
+struct ColourPlaces {
+    alignas(32) uint8_t notRed[96], notGreen[96], blue[96];
+};
+constexpr ColourPlaces Places = [] {
+    ColourPlaces c{};
+    for (int i = 0; i < 96; ++i) {
+        c.notRed[i] = i % 3 != 0 ? 0xFF : 0;
+        c.notGreen[i] = i % 3 != 1 ? 0xFF : 0;
+        c.blue[i] = i % 3 == 2 ? 0xFF : 0;
+    }
+    return c;
 }();
+
+// The digital view of the pixels x.. of a row, in steps of `Step` pixels (16 or 32): red and
+// green 0xFF where the pixel's red byte is 59 or less, else 0; blue 0, inverted when tinted.
+// The bytes compared are the red bytes themselves at the red places, the bytes one place
+// before (the red bytes again) at the green places, and 0xFF at the blue places. Needs x >= 1
+// (the byte before the first pixel is read); returns the first pixel not done.
+#define DIGITAL_STEPS(Vec, Load, Store, Or, Min, CmpEq, Xor, Set1, Step)                                            \
+    for (; x + (Step) - 1 <= c1; x += (Step)) {                                                                     \
+        const uint8_t *s = in + size_t(x) * 3;                                                                      \
+        uint8_t *d = out + size_t(x) * 3;                                                                           \
+        for (int k = 0; k < 3 * (Step); k += int(sizeof(Vec))) {                                                    \
+            const Vec here = Or(Load(s + k), Load(Places.notRed + k));                                              \
+            const Vec before = Or(Load(s + k - 1), Load(Places.notGreen + k));                                      \
+            const Vec u = Min(here, before);                                                                        \
+            const Vec yellow = CmpEq(Min(u, Set1(59)), u);                                                           \
+            Store(d + k, tint ? Xor(yellow, Load(Places.blue + k)) : yellow);                                       \
+        }                                                                                                           \
+    }
+
+inline __m128i load128(const uint8_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
+inline void store128(uint8_t *p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); }
+inline __m128i set1_128(char c) { return _mm_set1_epi8(c); }
+
+int digitalSteps16(const uint8_t *in, uint8_t *out, int x, int c1, bool tint)
+{
+    DIGITAL_STEPS(__m128i, load128, store128, _mm_or_si128, _mm_min_epu8, _mm_cmpeq_epi8, _mm_xor_si128, set1_128, 16)
+    return x;
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+__attribute__((target("avx2"))) inline __m256i load256(const uint8_t *p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+}
+__attribute__((target("avx2"))) inline void store256(uint8_t *p, __m256i v)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v);
+}
+__attribute__((target("avx2"))) inline __m256i set1_256(char c) { return _mm256_set1_epi8(c); }
+__attribute__((target("avx2"))) inline __m256i or256(__m256i a, __m256i b) { return _mm256_or_si256(a, b); }
+__attribute__((target("avx2"))) inline __m256i min256(__m256i a, __m256i b) { return _mm256_min_epu8(a, b); }
+__attribute__((target("avx2"))) inline __m256i cmpeq256(__m256i a, __m256i b) { return _mm256_cmpeq_epi8(a, b); }
+__attribute__((target("avx2"))) inline __m256i xor256(__m256i a, __m256i b) { return _mm256_xor_si256(a, b); }
+
+__attribute__((target("avx2"))) int digitalSteps32(const uint8_t *in, uint8_t *out, int x, int c1, bool tint)
+{
+    DIGITAL_STEPS(__m256i, load256, store256, or256, min256, cmpeq256, xor256, set1_256, 32)
+    return x;
+}
+const bool HaveAvx2 = __builtin_cpu_supports("avx2");
+#else
+int digitalSteps32(const uint8_t *, uint8_t *, int x, int, bool) { return x; }
+const bool HaveAvx2 = false;
+#endif
+#undef DIGITAL_STEPS
+#endif
 
 void digitalRow(const uint8_t *in, uint8_t *out, int c0, int c1, bool digital, bool tint)
 {
     int x = c0;
 #if defined(__SSE2__)
-    // 16 pixels at a time: a bit per byte says what the byte becomes.
-    constexpr uint64_t blue = RedBytes << 2;
-    for (; x + 15 <= c1; x += 16) {
-        uint8_t *d = out + size_t(x) * 3;
-        if (digital) {
-            const uint64_t red = lowBytes48(in + size_t(x) * 3) & RedBytes;
-            const uint64_t set = red | (red << 1) | (tint ? blue : 0);
-#pragma GCC unroll 6
-            for (int k = 0; k < 6; ++k) std::memcpy(d + 8 * k, &ByteMasks[(set >> (8 * k)) & 0xFF], 8);
-        } else {
-#pragma GCC unroll 6
-            for (int k = 0; k < 6; ++k) {
-                uint64_t v;
-                std::memcpy(&v, d + 8 * k, 8);
-                v ^= ByteMasks[(blue >> (8 * k)) & 0xFF];
-                std::memcpy(d + 8 * k, &v, 8);
-            }
+    if (digital) {
+        if (x == 0 && x <= c1) {   // the byte before the first pixel is not the row's
+            digitalPixel(in, out, digital, tint);
+            ++x;
         }
+        if (HaveAvx2) x = digitalSteps32(in, out, x, c1, tint);
+        x = digitalSteps16(in, out, x, c1, tint);
+    } else {
+        // Tint only: blue inverted on the value written so far.
+        for (; x + 15 <= c1; x += 16)
+            for (int k = 0; k < 48; k += 16) store128(out + size_t(x) * 3 + k, _mm_xor_si128(load128(out + size_t(x) * 3 + k), load128(Places.blue + k)));
     }
 #endif
     for (; x <= c1; ++x) digitalPixel(in + size_t(x) * 3, out + size_t(x) * 3, digital, tint);
@@ -281,8 +323,13 @@ void MeasuringOverlays::TangentLines(FrameContext &c)
         panel.Caption = QStringLiteral("@ ") + ValuePanelText(std::atan(slope) * 180.0 / Pi);
         panel.Visible = true;
         if (c.Empty) return;
+        const auto rowAt = [&](int i) { return std::trunc(i * slope - slope * px[size_t(a)] + py[size_t(a)]); };
+        constexpr int Ahead = 16;   // columns: the pixels lie in rows far apart, fetched early
         for (int i = c.ColFirst; i <= c.ColLast; ++i) {
-            const double v = std::trunc(i * slope - slope * px[size_t(a)] + py[size_t(a)]);
+            const double ahead = rowAt(i + Ahead);
+            if (ahead >= c.RowFirst && ahead <= c.RowLast && i + Ahead <= c.ColLast)
+                __builtin_prefetch(c.Out.row(int(ahead)) + size_t(i + Ahead) * 3, 1);
+            const double v = rowAt(i);
             if (!(v >= c.RowFirst - spread && v <= c.RowLast + spread)) continue;
             const int y = int(v);
             for (int row = std::max(y - spread, c.RowFirst); row <= std::min(y + spread, c.RowLast); ++row)

@@ -2,6 +2,12 @@
 
 namespace {
 
+// Texts read from the table are often one shared text: then equal without reading them.
+bool sameText(const QString &a, const QString &b)
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
 QString cutAtSeparator(const QString &text)
 {
     const int at = text.indexOf(ToolCommentSeparator);
@@ -22,22 +28,22 @@ ToolList BuildToolTree(dataset::Table &TabLista, const QString &Machine, const Q
     if (!TabLista.IsEmpty()) TabLista.First();
     while (!TabLista.Eof()) {
         const QString m = macchina.AsString();
-        if (m != lastMachine) {
+        if (!sameText(m, lastMachine)) {
             items.push_back({m, ToolItemKind::Machine});
             lastMachine = m;
         }
-        if (Machine == lastMachine) {
+        if (sameText(Machine, lastMachine)) {
             const QString a = assieme.AsString();
-            if (a != lastAssembly) {
+            if (!sameText(a, lastAssembly)) {
                 // One row ahead: more rows of this assembly make it an assembly with tools.
                 TabLista.Next();
-                const bool withTools = !TabLista.Eof() && assieme.AsString() == a && macchina.AsString() == m;
+                const bool withTools = !TabLista.Eof() && sameText(assieme.AsString(), a) && sameText(macchina.AsString(), m);
                 if (!TabLista.Eof()) TabLista.Prior();
                 items.push_back({a, withTools ? ToolItemKind::AssemblyWithTools : ToolItemKind::SingleAssembly});
                 lastAssembly = a;
             }
             const QString u = utensile.AsString();
-            if (Assembly == lastAssembly && u != lastAssembly)
+            if (sameText(Assembly, lastAssembly) && !sameText(u, lastAssembly))
                 items.push_back({u + ToolCommentSeparator + commento.AsString(), ToolItemKind::Tool});
         }
         TabLista.Next();

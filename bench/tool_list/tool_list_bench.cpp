@@ -1,30 +1,40 @@
-// The tool list at its full size: 20,000 rows of 200 machines and 2,000 assemblies. Opening
-// and sorting the table against SQLite's own ORDER BY of the same rows, measured in the same
-// run, and the tree of one expanded machine and of one expanded assembly.
+// The tool list at 2,000, 20,000 (its full size: 200 machines, 2,000 assemblies) and 200,000
+// rows, ten rows to an assembly and ten assemblies to a machine, stored in random order.
+// - Opening, sorting and closing the table as the station does it, against SQLite's own
+//   SELECT ... ORDER BY of the same rows with an index on the three sort fields, every value
+//   read and the connection closed; both from opening the connection to closing it.
+// - The tree of one expanded machine and of one expanded assembly.
+// Each figure is the median of 15 runs, the two queries interleaved. The exit code is 0 only
+// when every limit holds.
 #include "StationDatabases.h"
 #include "ToolTree.h"
 #include "station/StationDatabaseFiles.h"
+
+#include "../BenchSupport.h"
 
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
 #include <random>
 #include <sqlite3.h>
 #include <vector>
 
 namespace {
 
-constexpr int Machines = 200, AssembliesPerMachine = 10, RowsPerAssembly = 10;
-constexpr int Rows = Machines * AssembliesPerMachine * RowsPerAssembly;   // 20,000
-const QString ExpandedMachine = QStringLiteral("M0117");
-const QString ExpandedAssembly = QStringLiteral("A0117-06");
+constexpr int AssembliesPerMachine = 10, RowsPerAssembly = 10;
+constexpr int Sizes[] = {2000, 20000, 200000};
+constexpr int Runs = 15;
+constexpr double QueryLimit = 1.5;   // open, sort and close, in indexed ORDER BY queries
 
-// The tool list file, filled once in random row order.
+// The tool list file of `rows` rows, filled once in random row order, with the index.
 class FilledToolList {
 public:
-    FilledToolList()
+    explicit FilledToolList(int rows) : rows_(rows)
     {
         if (!stationtest::CreateStationDatabases(dir_.path())) {
             std::fprintf(stderr, "cannot create the databases in %s\n", qPrintable(dir_.path()));
@@ -35,15 +45,15 @@ public:
             QString m, a, u;
             int n;
         };
-        std::vector<R> rows;
-        for (int m = 0; m < Machines; ++m)
+        std::vector<R> list;
+        for (int m = 0; m < rows / (AssembliesPerMachine * RowsPerAssembly); ++m)
             for (int a = 0; a < AssembliesPerMachine; ++a) {
                 const QString machine = QStringLiteral("M%1").arg(m, 4, 10, QLatin1Char('0'));
                 const QString assembly = QStringLiteral("A%1-%2").arg(m, 4, 10, QLatin1Char('0')).arg(a, 2, 10, QLatin1Char('0'));
-                rows.push_back({machine, assembly, assembly, 0});   // the assembly record
-                for (int t = 1; t < RowsPerAssembly; ++t) rows.push_back({machine, assembly, QStringLiteral("T %1").arg(t * 7), t});
+                list.push_back({machine, assembly, assembly, 0});   // the assembly record
+                for (int t = 1; t < RowsPerAssembly; ++t) list.push_back({machine, assembly, QStringLiteral("T %1").arg(t * 7), t});
             }
-        std::shuffle(rows.begin(), rows.end(), std::mt19937(8));
+        std::shuffle(list.begin(), list.end(), std::mt19937(8));
         sqlite3 *db = nullptr;
         sqlite3_open(path_.toUtf8().constData(), &db);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -52,7 +62,7 @@ public:
                            "INSERT INTO TabLista (Assieme, Attacco, Commento, Macchina, Utensile, FileImmagine, "
                            "QuotaX, QuotaY, Modello, Quantita) VALUES (?,?,?,?,?,?,?,?,?,?)",
                            -1, &s, nullptr);
-        for (const R &r : rows) {
+        for (const R &r : list) {
             const QByteArray a = r.a.toUtf8(), m = r.m.toUtf8(), u = r.u.toUtf8();
             const QByteArray comment = QStringLiteral("comment of %1 %2").arg(r.u, r.a).toUtf8();
             sqlite3_bind_text(s, 1, a.constData(), -1, SQLITE_TRANSIENT);
@@ -69,43 +79,53 @@ public:
             sqlite3_reset(s);
         }
         sqlite3_finalize(s);
+        sqlite3_exec(db, "CREATE INDEX ListOrder ON TabLista (Macchina, Assieme, Utensile)", nullptr, nullptr, nullptr);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
     QString path() const { return path_; }
-    QString folder() const { return dir_.path(); }
+    int rows() const { return rows_; }
+    QString machine() const { return QStringLiteral("M%1").arg(rows_ / 170, 4, 10, QLatin1Char('0')); }
+    QString assembly() const { return QStringLiteral("A%1-06").arg(rows_ / 170, 4, 10, QLatin1Char('0')); }
 
 private:
+    int rows_;
     QTemporaryDir dir_;
     QString path_;
 };
 
-FilledToolList &file()
+FilledToolList &file(int rows)
 {
-    static FilledToolList f;
-    return f;
+    static std::map<int, std::unique_ptr<FilledToolList>> files;
+    auto &f = files[rows];
+    if (!f) f = std::make_unique<FilledToolList>(rows);
+    return *f;
 }
 
-// Connection, table and sort as the station's start-up does them, in milliseconds; closing the
-// table afterwards is not counted.
-double openAndSortMs()
+// Connection, table and sort as the station's start-up does them, and the table and the
+// connection closed as its shutdown does, in milliseconds.
+double openSortCloseMs(const FilledToolList &f)
 {
-    dataset::Connection c;
-    c.SetConnectionString(QStringLiteral("Data Source=") + file().path());
-    dataset::Table t(QStringLiteral("TabLista"));
-    t.SetConnection(&c);
     const auto start = std::chrono::steady_clock::now();
-    if (!c.Open() || !t.Open() || !t.SetSort(ToolListOrder) || t.RecordCount() != Rows) std::exit(1);
+    {
+        dataset::Connection c;
+        c.SetConnectionString(QStringLiteral("Data Source=") + f.path());
+        dataset::Table t(QStringLiteral("TabLista"));
+        t.SetConnection(&c);
+        if (!c.Open() || !t.Open() || !t.SetSort(ToolListOrder) || t.RecordCount() != f.rows()) std::exit(1);
+        t.Close();
+        c.Close();
+    }
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// SQLite's own sorted query of the same rows on a connection opened as the station opens its
-// files, every value read, in milliseconds.
-double sqliteOrderByMs()
+// SQLite's own sorted query of the same rows through the index, on a connection opened as the
+// station opens its files, every value read, the connection closed, in milliseconds.
+double sqliteOrderByMs(const FilledToolList &f)
 {
     const auto start = std::chrono::steady_clock::now();
     sqlite3 *db = nullptr;
-    sqlite3_open_v2(file().path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_open_v2(f.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_stmt *s = nullptr;
     sqlite3_prepare_v2(db, "SELECT * FROM TabLista ORDER BY Macchina ASC, Assieme ASC, Utensile ASC", -1, &s, nullptr);
     int rows = 0;
@@ -123,34 +143,54 @@ double sqliteOrderByMs()
     }
     sqlite3_finalize(s);
     sqlite3_close(db);
-    if (rows != Rows) std::exit(1);
+    if (rows != f.rows()) std::exit(1);
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Whether SQLite answers the query through the index (its plan names it).
+bool queryUsesIndex(const FilledToolList &f)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(f.path().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(db, "EXPLAIN QUERY PLAN SELECT * FROM TabLista ORDER BY Macchina ASC, Assieme ASC, Utensile ASC",
+                       -1, &s, nullptr);
+    bool index = false;
+    while (sqlite3_step(s) == SQLITE_ROW)
+        index = index || std::strstr(reinterpret_cast<const char *>(sqlite3_column_text(s, 3)), "ListOrder") != nullptr;
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return index;
 }
 
 struct OpenTable {
     dataset::Connection c;
     dataset::Table t{QStringLiteral("TabLista")};
-    OpenTable()
+    explicit OpenTable(const FilledToolList &f)
     {
-        c.SetConnectionString(QStringLiteral("Data Source=") + file().path());
+        c.SetConnectionString(QStringLiteral("Data Source=") + f.path());
         t.SetConnection(&c);
         if (!c.Open() || !t.Open() || !t.SetSort(ToolListOrder)) std::exit(1);
     }
 };
 
-void BM_OpenAndSort(benchmark::State &state)
+void BM_OpenSortClose(benchmark::State &state)
 {
-    for (auto _ : state) state.SetIterationTime(openAndSortMs() / 1000);
+    const FilledToolList &f = file(int(state.range(0)));
+    for (auto _ : state) state.SetIterationTime(openSortCloseMs(f) / 1000);
 }
 
-void BM_SqliteOrderBy(benchmark::State &state)
+void BM_SqliteIndexedOrderBy(benchmark::State &state)
 {
-    for (auto _ : state) state.SetIterationTime(sqliteOrderByMs() / 1000);
+    const FilledToolList &f = file(int(state.range(0)));
+    for (auto _ : state) state.SetIterationTime(sqliteOrderByMs(f) / 1000);
 }
 
-void BM_BuildToolTree(benchmark::State &state, QString machine, QString assembly)
+void BM_BuildToolTree(benchmark::State &state, int expand)
 {
-    OpenTable table;
+    const FilledToolList &f = file(int(state.range(0)));
+    OpenTable table(f);
+    const QString machine = expand > 0 ? f.machine() : QString(), assembly = expand > 1 ? f.assembly() : QString();
     std::size_t items = 0;
     for (auto _ : state) items = BuildToolTree(table.t, machine, assembly).size();
     state.counters["items"] = double(items);
@@ -165,42 +205,53 @@ template <class F> double medianMs(F f, int runs)
         benchmark::DoNotOptimize(f());
         t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
+    return benchsupport::Median(t);
 }
 
 } // namespace
 
-BENCHMARK(BM_OpenAndSort)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_SqliteOrderBy)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK_CAPTURE(BM_BuildToolTree, collapsed, QString(), QString())->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_BuildToolTree, machine, ExpandedMachine, QString())->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_BuildToolTree, assembly, ExpandedMachine, ExpandedAssembly)->Unit(benchmark::kMillisecond);
-
 int main(int argc, char **argv)
 {
-    std::printf("tool list: %d rows, %d machines, %d assemblies\n", Machines * AssembliesPerMachine * RowsPerAssembly,
-                Machines, Machines * AssembliesPerMachine);
-    file();
+    // The schema file is found from the source folder.
+    if (qEnvironmentVariableIsEmpty("STATION_SOURCE_DIR")) qputenv("STATION_SOURCE_DIR", STATION_SOURCE_DIR);
+    for (int rows : Sizes) {
+        file(rows);
+        benchmark::RegisterBenchmark("BM_OpenSortClose", BM_OpenSortClose)->Arg(rows)->Unit(benchmark::kMillisecond)->UseManualTime();
+        benchmark::RegisterBenchmark("BM_SqliteIndexedOrderBy", BM_SqliteIndexedOrderBy)->Arg(rows)->Unit(benchmark::kMillisecond)->UseManualTime();
+        benchmark::RegisterBenchmark("BM_BuildToolTree/collapsed", BM_BuildToolTree, 0)->Arg(rows)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_BuildToolTree/machine", BM_BuildToolTree, 1)->Arg(rows)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_BuildToolTree/assembly", BM_BuildToolTree, 2)->Arg(rows)->Unit(benchmark::kMillisecond);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    // The figures side by side, each the median of 15 runs one after the other in this process.
-    std::vector<double> ours, theirs;
-    for (int i = 0; i < 15; ++i) ours.push_back(openAndSortMs());
-    for (int i = 0; i < 15; ++i) theirs.push_back(sqliteOrderByMs());
-    std::sort(ours.begin(), ours.end());
-    std::sort(theirs.begin(), theirs.end());
-    const double open = ours[ours.size() / 2], query = theirs[theirs.size() / 2];
-    OpenTable table;
-    const double machine = medianMs([&] { return BuildToolTree(table.t, ExpandedMachine, QString()).size(); }, 15);
-    const double assembly =
-        medianMs([&] { return BuildToolTree(table.t, ExpandedMachine, ExpandedAssembly).size(); }, 15);
-    const double ratio = open / query;
-    std::printf("open and sort %.2f ms, sqlite3 SELECT ... ORDER BY %.2f ms, ratio %.2f (at most 2): %s\n", open, query,
-                ratio, ratio <= 2 ? "ok" : "TOO SLOW");
-    std::printf("BuildToolTree one machine %.2f ms, one assembly %.2f ms (at most 20 ms): %s\n", machine, assembly,
-                machine <= 20 && assembly <= 20 ? "ok" : "TOO SLOW");
-    return 0;
+    // The figures side by side, each the median of 15 runs, the two queries interleaved.
+    bool ok = true;
+    const auto verdict = [](bool met) { return met ? "met" : "NOT MET"; };
+    std::printf("\ntool list, medians of %d runs (limits in brackets)\n", Runs);
+    for (int rows : Sizes) {
+        const FilledToolList &f = file(rows);
+        std::vector<double> ours, theirs;
+        for (int i = 0; i < Runs; ++i) {
+            ours.push_back(openSortCloseMs(f));
+            theirs.push_back(sqliteOrderByMs(f));
+        }
+        const double open = benchsupport::Median(ours), query = benchsupport::Median(theirs);
+        OpenTable table(f);
+        const double machine = medianMs([&] { return BuildToolTree(table.t, f.machine(), QString()).size(); }, Runs);
+        const double assembly = medianMs([&] { return BuildToolTree(table.t, f.machine(), f.assembly()).size(); }, Runs);
+        const double ratio = open / query, treeLimit = rows >= 200000 ? 20 : rows >= 20000 ? 2 : 0;
+        const bool indexed = queryUsesIndex(f);
+        const bool openMet = ratio <= QueryLimit && indexed;
+        const bool treeMet = treeLimit == 0 || (machine <= treeLimit && assembly <= treeLimit);
+        ok = ok && openMet && treeMet;
+        std::printf("  %7d rows: open, sort and close %7.2f ms, sqlite3 ORDER BY through the index %7.2f ms%s, ratio %5.2f [<= %.1f] %s\n",
+                    rows, open, query, indexed ? "" : " (INDEX NOT USED)", ratio, QueryLimit, verdict(openMet));
+        std::printf("  %7d rows: BuildToolTree one machine %6.2f ms, one assembly %6.2f ms", rows, machine, assembly);
+        if (treeLimit > 0) std::printf(" [<= %.0f ms] %s", treeLimit, verdict(treeMet));
+        std::printf("\n");
+    }
+    std::printf("  every limit: %s\n", verdict(ok));
+    return ok ? 0 : 1;
 }

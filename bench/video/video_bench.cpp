@@ -1,16 +1,23 @@
 // Speed of the frame handler and of the whole video chain.
 //
-// - The frame handler on a 1024 x 768 frame with a tool in view, in the default mode and with
-//   the digital view, the tangent lines and the per-row profile on, against one copy of the
-//   frame measured in the same run; and with every measuring aid and the zoom block at once,
-//   against the camera's frame period.
+// - The frame handler on three 1024 x 768 frames: the tool in view (each row's search stops at
+//   its edge), the empty view (no tool: every row searched to its end) and the tool at the far
+//   side (its edge near the end of the rows). Each in the default mode and with the digital
+//   view, the tangent lines and the per-row profile on, against one copy of the frame read from
+//   cache (the same frame again and again) and from memory (frames of 24 different buffers in
+//   turn, more than the processor's caches hold). Every case eleven times, interleaved; the
+//   medians are compared.
+// - Every measuring aid and the zoom block at once, against the camera's frame period.
 // - The chain from the picture-file camera to the three views at 30 frames per second (processor
 //   time per second of running, in cores) and at 10 frames per second (frames lost on the way).
-// After the benchmarks the figures and their ratios are printed against their limits.
+// After the benchmarks the figures and their ratios are printed against their limits; the exit
+// code is 0 only when every limit holds.
 #include "FrameHandler.h"
 #include "MeasuringOverlays.h"
 #include "VideoChain.h"
 #include "video/VideoView.h"
+
+#include "../BenchSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,12 +30,17 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace video;
 
 namespace {
 
 const QString OfflinePicture = QStringLiteral(STATION_DATA_DIR "/Offline camera.bmp");
+constexpr int Repetitions = 11;
+constexpr int MemoryFrames = 24;   // 24 x 2.25 MiB: more than the last-level cache
+constexpr double CopyLimit = 3;    // a default-mode frame, in copies of the frame from cache
+constexpr double DrawingLimit = 2; // the drawing modes, in default-mode frames of the same picture
 
 const Frame &toolFrame()
 {
@@ -52,32 +64,79 @@ FrameModes defaultModes()
     return m;
 }
 
-void BM_FrameCopy(benchmark::State &state)
+// The background of the picture everywhere.
+Frame emptyView()
+{
+    const Frame &tool = toolFrame();
+    Frame f(tool.width(), tool.height());
+    const uint32_t background = tool.pixel(0, 0);
+    for (int y = 0; y < f.height(); ++y)
+        for (int x = 0; x < f.width(); ++x) f.setPixel(x, y, background);
+    return f;
+}
+
+// The picture moved to the right, so that the tool's edge lies 14 columns before the end of
+// the search region's interior.
+Frame farSide()
+{
+    const Frame &tool = toolFrame();
+    Frame out = tool;
+    FrameHandler h;
+    const int edge = h.Process(tool, out, defaultModes()).EdgeColumn;
+    const int shift = std::max(0, tool.width() - 10 - 1 - 14 - edge);
+    Frame f(tool.width(), tool.height());
+    for (int y = 0; y < f.height(); ++y)
+        for (int x = 0; x < f.width(); ++x) f.setPixel(x, y, tool.pixel(x >= shift ? x - shift : 0, y));
+    return f;
+}
+
+const char *const PictureNames[] = {"tool in view", "empty view", "tool at the far side"};
+
+const Frame &picture(int kind)
+{
+    static const Frame empty = emptyView(), far = farSide();
+    return kind == 0 ? toolFrame() : kind == 1 ? empty : far;
+}
+
+std::map<std::string, std::vector<double>> g_us;   // microseconds per iteration, by run
+
+template <class Body> void Measure(benchmark::State &state, const std::string &key, Body body)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) body();
+    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
+                      double(state.iterations());
+    // The last run of a benchmark is the measured one: it replaces the estimates before it.
+    auto &list = g_us[key];
+    const std::size_t rep = std::size_t(state.range(0));
+    if (list.size() <= rep) list.resize(rep + 1);
+    list[rep] = us;
+}
+
+void BM_FrameCopyFromCache(benchmark::State &state)
 {
     const Frame &in = toolFrame();
     Frame out(in.width(), in.height());
-    for (auto _ : state) {
+    Measure(state, "copy cache", [&] {
         std::memcpy(out.bits(), in.bits(), in.byteCount());
         benchmark::DoNotOptimize(out.bits());
         benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in.byteCount()));
+    });
 }
-BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMicrosecond);
 
-void BM_FrameHandlerDefault(benchmark::State &state)
+void BM_FrameCopyFromMemory(benchmark::State &state)
 {
-    const Frame &in = toolFrame();
-    Frame out = in;
-    MeasuringOverlays overlays;   // the cross-hair of the default mode
-    FrameHandler h(&overlays);
-    const FrameModes m = defaultModes();
-    for (auto _ : state) {
-        FrameResults r = h.Process(in, out, m);
-        benchmark::DoNotOptimize(r.EdgeColumn);
-    }
+    static const std::vector<Frame> frames(MemoryFrames, toolFrame());
+    Frame out(toolFrame().width(), toolFrame().height());
+    std::size_t next = 0;
+    Measure(state, "copy memory", [&] {
+        const Frame &in = frames[next];
+        next = (next + 1) % frames.size();
+        std::memcpy(out.bits(), in.bits(), in.byteCount());
+        benchmark::DoNotOptimize(out.bits());
+        benchmark::ClobberMemory();
+    });
 }
-BENCHMARK(BM_FrameHandlerDefault)->Unit(benchmark::kMicrosecond);
 
 // The digital view, both tangent lines and the per-row profile (captured in the first frame).
 FrameModes drawingModes()
@@ -92,13 +151,14 @@ FrameModes drawingModes()
     return m;
 }
 
-void runDrawing(benchmark::State &state, FrameModes m, bool zoom)
+// Frames of `in` through the handler with the measuring overlays, the outgoing frame a copy of
+// the incoming one as the component makes it (the copy is not counted).
+void runHandler(benchmark::State &state, const Frame &in, FrameModes m, bool zoom, const std::string &key)
 {
-    const Frame &in = toolFrame();
     Frame out = in, zoomed = in;
-    MeasuringOverlays overlays;
+    MeasuringOverlays overlays;   // the cross-hair of the default mode
     FrameHandler h(&overlays);
-    for (auto _ : state) {
+    Measure(state, key, [&] {
         FrameResults r = h.Process(in, out, m);
         m.RowProfileResetRequested = false;   // captured once, then drawn every frame
         if (zoom) {
@@ -107,11 +167,20 @@ void runDrawing(benchmark::State &state, FrameModes m, bool zoom)
             benchmark::DoNotOptimize(zoomed.bits());
         }
         benchmark::DoNotOptimize(r.EdgeColumn);
-    }
+    });
 }
 
-void BM_FrameHandlerDigitalTangentProfile(benchmark::State &state) { runDrawing(state, drawingModes(), false); }
-BENCHMARK(BM_FrameHandlerDigitalTangentProfile)->Unit(benchmark::kMicrosecond);
+void BM_FrameHandlerDefault(benchmark::State &state)
+{
+    const int kind = int(state.range(1));
+    runHandler(state, picture(kind), defaultModes(), false, "default " + std::to_string(kind));
+}
+
+void BM_FrameHandlerDigitalTangentProfile(benchmark::State &state)
+{
+    const int kind = int(state.range(1));
+    runHandler(state, picture(kind), drawingModes(), false, "drawing " + std::to_string(kind));
+}
 
 // Every measuring aid at once, with the zoom block after the handler: all of it has to fit
 // in the camera's frame period.
@@ -121,9 +190,26 @@ void BM_FrameHandlerEveryAidAndZoom(benchmark::State &state)
     m.CmdFissaDown = true;
     m.AngleTemplateOn = true;
     m.CircleClickState = 4;   // the three-point circle besides the lines
-    runDrawing(state, m, true);
+    runHandler(state, toolFrame(), m, true, "every aid");
 }
-BENCHMARK(BM_FrameHandlerEveryAidAndZoom)->Unit(benchmark::kMicrosecond);
+
+void RegisterInterleaved()
+{
+    for (int rep = 0; rep < Repetitions; ++rep) {
+        benchmark::RegisterBenchmark("BM_FrameCopyFromCache", BM_FrameCopyFromCache)->Arg(rep)->ArgName("rep")
+            ->Unit(benchmark::kMicrosecond)->MinTime(0.05);
+        benchmark::RegisterBenchmark("BM_FrameCopyFromMemory", BM_FrameCopyFromMemory)->Arg(rep)->ArgName("rep")
+            ->Unit(benchmark::kMicrosecond)->MinTime(0.05);
+        for (int kind = 0; kind < 3; ++kind) {
+            benchmark::RegisterBenchmark("BM_FrameHandlerDefault", BM_FrameHandlerDefault)->Args({rep, kind})
+                ->ArgNames({"rep", "picture"})->Unit(benchmark::kMicrosecond)->MinTime(0.05);
+            benchmark::RegisterBenchmark("BM_FrameHandlerDigitalTangentProfile", BM_FrameHandlerDigitalTangentProfile)
+                ->Args({rep, kind})->ArgNames({"rep", "picture"})->Unit(benchmark::kMicrosecond)->MinTime(0.05);
+        }
+    }
+    benchmark::RegisterBenchmark("BM_FrameHandlerEveryAidAndZoom", BM_FrameHandlerEveryAidAndZoom)->Arg(0)->ArgName("rep")
+        ->Unit(benchmark::kMicrosecond);
+}
 
 double processSeconds()
 {
@@ -202,57 +288,61 @@ void BM_ChainAtRate(benchmark::State &state)
 }
 BENCHMARK(BM_ChainAtRate)->Arg(30)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-// Keeps the mean time per iteration of every benchmark, for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                perIteration[r.benchmark_name()] = r.GetAdjustedRealTime() * 1e6 / benchmark::GetTimeUnitMultiplier(r.time_unit);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> perIteration;   // microseconds
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    RegisterInterleaved();
     benchmark::Initialize(&argc, argv);
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    auto us = [&](const char *name) {
-        auto it = reporter.perIteration.find(name);
-        return it == reporter.perIteration.end() ? -1.0 : it->second;
-    };
-    const double copy = us("BM_FrameCopy"), plain = us("BM_FrameHandlerDefault");
-    const double drawn = us("BM_FrameHandlerDigitalTangentProfile");
+    auto median = [](const std::string &key) { return benchsupport::Median(g_us[key]); };
     auto verdict = [](bool ok) { return ok ? "met" : "NOT MET"; };
-    std::printf("\nSummary (limits in brackets)\n");
-    if (copy > 0) std::printf("  one copy of the frame:             %8.3f ms\n", copy / 1000);
-    if (plain > 0)
-        std::printf("  frame handler, default mode:       %8.3f ms per frame   [<= 2 ms] %s\n", plain / 1000, verdict(plain <= 2000));
-    if (plain > 0 && copy > 0)
-        std::printf("  default mode / frame copy:         %8.2f               [<= 5]    %s\n", plain / copy, verdict(plain <= 5 * copy));
-    if (drawn > 0) std::printf("  digital view, tangents, profile:   %8.3f ms per frame\n", drawn / 1000);
-    if (drawn > 0 && plain > 0)
-        std::printf("  those modes / default mode:        %8.2f               [<= 3]    %s\n", drawn / plain, verdict(drawn <= 3 * plain));
-    const double every = us("BM_FrameHandlerEveryAidAndZoom");
-    if (every > 0)
-        std::printf("  every measuring aid and the zoom:  %8.3f ms per frame   [<= 100 ms frame period] %s   (%.2f x default mode)\n",
+    bool ok = true;
+    const double cache = median("copy cache"), memory = median("copy memory");
+    std::printf("\nSummary, medians of %d interleaved runs (limits in brackets)\n", Repetitions);
+    if (cache > 0) std::printf("  one copy of the frame from cache:   %8.3f ms\n", cache / 1000);
+    if (memory > 0) std::printf("  one copy of the frame from memory:  %8.3f ms\n", memory / 1000);
+    for (int kind = 0; kind < 3; ++kind) {
+        const double plain = median("default " + std::to_string(kind)), drawn = median("drawing " + std::to_string(kind));
+        if (plain > 0) {
+            std::printf("  %-21s default mode        %8.3f ms", PictureNames[kind], plain / 1000);
+            if (cache > 0) {
+                const bool met = plain <= CopyLimit * cache;
+                ok = ok && met;
+                std::printf("  %5.2f copies from cache [<= %.0f] %s", plain / cache, CopyLimit, verdict(met));
+            }
+            if (memory > 0) std::printf(", %5.2f from memory", plain / memory);
+            std::printf("\n");
+        }
+        if (drawn > 0) {
+            std::printf("  %-21s digital, tangents, profile %8.3f ms", PictureNames[kind], drawn / 1000);
+            if (plain > 0) {
+                const bool met = drawn <= DrawingLimit * plain;
+                ok = ok && met;
+                std::printf("  %5.2f x default mode [<= %.0f] %s", drawn / plain, DrawingLimit, verdict(met));
+            }
+            std::printf("\n");
+        }
+    }
+    const double every = median("every aid"), plain = median("default 0");
+    if (every > 0) {
+        ok = ok && every <= 100000;
+        std::printf("  every measuring aid and the zoom:   %8.3f ms per frame   [<= 100 ms frame period] %s   (%.2f x default mode)\n",
                     every / 1000, verdict(every <= 100000), plain > 0 ? every / plain : 0.0);
+    }
     for (const auto &[fps, r] : chainRuns) {
         const bool at10 = fps == "10";
-        const bool ok = at10 ? r.dropped == 0 && r.handled == r.cameraFrames && r.teleReceived == r.handled : r.cores < 1;
+        const bool met = at10 ? r.dropped == 0 && r.handled == r.cameraFrames && r.teleReceived == r.handled : r.cores < 1;
+        ok = ok && met;
         std::printf("  chain at %2s fps: %.2f cores, camera %llu frames, handled %llu, dropped %llu, main view %llu received / %llu shown   [%s] %s\n",
                     fps.c_str(), r.cores, (unsigned long long)r.cameraFrames, (unsigned long long)r.handled,
                     (unsigned long long)r.dropped, (unsigned long long)r.teleReceived, (unsigned long long)r.teleShown,
-                    at10 ? "no frame dropped" : "< 1 core", verdict(ok));
+                    at10 ? "no frame dropped" : "< 1 core", verdict(met));
     }
-    return 0;
+    std::printf("  every limit: %s\n", verdict(ok));
+    return ok ? 0 : 1;
 }

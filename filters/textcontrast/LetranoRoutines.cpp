@@ -21,7 +21,11 @@ inline DWORD Load4(const BYTE *p)
     return v;
 }
 
-// Every histogram row of the region: row 0, delta, 2 x delta, ...
+// Every histogram row of the region: row 0, delta, 2 x delta, ... The luma bytes of a row are
+// counted into eight tables in turn, summed into the histogram at the end: a level that
+// repeats along a row (a plain background) then rarely waits for its previous count.
+constexpr int Tables = 8;
+using CountTables = LONG[Tables][HistogramLevels];
 template <class CountRow>
 void ForEachSampledRow(const CLetranoRegion &region, const BYTE *pIn, LONG *histogram, LONG delta, CountRow count)
 {
@@ -30,8 +34,12 @@ void ForEachSampledRow(const CLetranoRegion &region, const BYTE *pIn, LONG *hist
         return;
     const LONG rows = region.height / delta;
     const std::ptrdiff_t step = std::ptrdiff_t(region.inStride) * delta;
+    CountTables tables = {};
     for (LONG r = 0; r < rows; ++r)
-        count(pIn + r * step);
+        count(pIn + r * step, tables);
+    for (int t = 0; t < Tables; ++t)
+        for (int i = 0; i < HistogramLevels; ++i)
+            histogram[i] += tables[t][i];
 }
 
 // The 4-byte pattern of a pixel pair of a colour 0x00VVUUYY: Y U Y V, or U Y V Y.
@@ -90,11 +98,24 @@ void ConvertPacked(const CLetranoRegion &region, const BYTE *pIn, BYTE *pOut, DW
 template <int Shift> void BuildHistogramPacked(const CLetranoRegion &region, const BYTE *pIn, LONG *histogram, LONG delta)
 {
     const LONG groups = region.width / 2;
-    ForEachSampledRow(region, pIn, histogram, delta, [&](const BYTE *row) {
-        for (LONG g = 0; g < groups; ++g) {
+    ForEachSampledRow(region, pIn, histogram, delta, [&](const BYTE *row, CountTables &t) {
+        LONG g = 0;
+        for (; g + 3 < groups; g += 4) {
+            const DWORD a = Load4(row + 4 * g) >> Shift, b = Load4(row + 4 * g + 4) >> Shift;
+            const DWORD c = Load4(row + 4 * g + 8) >> Shift, d = Load4(row + 4 * g + 12) >> Shift;
+            ++t[0][a & 0xFF];
+            ++t[1][(a >> 16) & 0xFF];
+            ++t[2][b & 0xFF];
+            ++t[3][(b >> 16) & 0xFF];
+            ++t[4][c & 0xFF];
+            ++t[5][(c >> 16) & 0xFF];
+            ++t[6][d & 0xFF];
+            ++t[7][(d >> 16) & 0xFF];
+        }
+        for (; g < groups; ++g) {
             const DWORD v = Load4(row + 4 * g) >> Shift;
-            ++histogram[v & 0xFF];
-            ++histogram[(v >> 16) & 0xFF];
+            ++t[0][v & 0xFF];
+            ++t[1][(v >> 16) & 0xFF];
         }
     });
 }
@@ -104,13 +125,25 @@ template <int Shift> void BuildHistogramPacked(const CLetranoRegion &region, con
 void BuildHistogramPlanar(const CLetranoRegion &region, const BYTE *pIn, LONG *histogram, LONG delta)
 {
     const LONG groups = region.width / 4;
-    ForEachSampledRow(region, pIn, histogram, delta, [&](const BYTE *row) {
-        for (LONG g = 0; g < groups; ++g) {
+    ForEachSampledRow(region, pIn, histogram, delta, [&](const BYTE *row, CountTables &t) {
+        LONG g = 0;
+        for (; g + 1 < groups; g += 2) {
+            const DWORD v = Load4(row + 4 * g), w = Load4(row + 4 * g + 4);
+            ++t[0][v & 0xFF];
+            ++t[1][(v >> 8) & 0xFF];
+            ++t[2][(v >> 16) & 0xFF];
+            ++t[3][v >> 24];
+            ++t[4][w & 0xFF];
+            ++t[5][(w >> 8) & 0xFF];
+            ++t[6][(w >> 16) & 0xFF];
+            ++t[7][w >> 24];
+        }
+        for (; g < groups; ++g) {
             const DWORD v = Load4(row + 4 * g);
-            ++histogram[v & 0xFF];
-            ++histogram[(v >> 8) & 0xFF];
-            ++histogram[(v >> 16) & 0xFF];
-            ++histogram[v >> 24];
+            ++t[0][v & 0xFF];
+            ++t[1][(v >> 8) & 0xFF];
+            ++t[2][(v >> 16) & 0xFF];
+            ++t[3][v >> 24];
         }
     });
 }

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <sqlite3.h>
+#include <string>
+#include <unordered_map>
 
 namespace dataset {
 
@@ -74,6 +76,38 @@ Value columnValue(sqlite3_stmt *s, int i)
     }
     }
 }
+
+// The texts of one column as they are read: a text that repeats down the column (a machine's
+// name in every row of its tools) is stored once and shared. A column whose texts hardly repeat
+// stops pooling after its first rows.
+class ColumnTexts {
+public:
+    Value take(sqlite3_stmt *s, int i)
+    {
+        if (sqlite3_column_type(s, i) != SQLITE_TEXT) return columnValue(s, i);
+        const char *t = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
+        const int bytes = sqlite3_column_bytes(s, i);
+        if (!pooling_) return QString::fromUtf8(t, bytes);
+        key_.assign(t, std::size_t(bytes));
+        auto [at, added] = texts_.try_emplace(key_);
+        if (added) at->second = QString::fromUtf8(t, bytes);
+        QString text = at->second;
+        if ((++seen_ == Trial && texts_.size() > Trial / 2) || texts_.size() > Most) stop();
+        return text;
+    }
+
+private:
+    static constexpr std::size_t Trial = 512, Most = 65536;
+    void stop()
+    {
+        pooling_ = false;
+        texts_.clear();
+    }
+    std::unordered_map<std::string, QString> texts_;
+    std::string key_;
+    std::size_t seen_ = 0;
+    bool pooling_ = true;
+};
 
 FieldKind kindOf(const QString &declared, bool primaryKey)
 {
@@ -433,12 +467,13 @@ bool Table::Open()
     }
     const int n = int(fields_.size());
     std::vector<Row> rows;
+    std::vector<ColumnTexts> texts(static_cast<std::size_t>(n));
     int rc;
     while ((rc = select.step()) == SQLITE_ROW) {
         Row r;
         r.rowid = sqlite3_column_int64(select.get(), 0);
         r.values.reserve(std::size_t(n));
-        for (int i = 0; i < n; ++i) r.values.push_back(columnValue(select.get(), i + 1));
+        for (int i = 0; i < n; ++i) r.values.push_back(texts[std::size_t(i)].take(select.get(), i + 1));
         rows.push_back(std::move(r));
     }
     if (rc != SQLITE_DONE) {
@@ -564,6 +599,11 @@ void Table::applySort()
 {
     // Sorted as positions with the sort fields' values side by side, then the rows moved once.
     const std::size_t n = rows_.size(), k = sortKeys_.size();
+    if (k == 0) {
+        // No sort fields: the file's order.
+        std::sort(rows_.begin(), rows_.end(), [](const Row &a, const Row &b) { return a.rowid < b.rowid; });
+        return;
+    }
     std::vector<SortValue> keys;
     keys.reserve(n * k);
     for (std::size_t i = 0; i < n; ++i)

@@ -4,8 +4,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace forms {
 
@@ -48,24 +52,46 @@ double ParseNumber(const QString &text)
 
 namespace {
 
+// The digits of a printed non-negative number ("0012.3400" or "1.2340e+05") without leading
+// and trailing zeros, and the point: value = 0.d1d2d3... x 10^point. All zeros: no digits,
+// point untouched.
+void fixedTextDigits(const char *s, std::string &digits, int &point)
+{
+    digits.clear();
+    int intDigits = 0, first = -1, n = 0;
+    bool fraction = false;
+    for (; *s; ++s) {
+        if (*s == '.') {
+            fraction = true;
+            continue;
+        }
+        if (!fraction) ++intDigits;
+        if (first < 0 && *s != '0') first = n;
+        if (first >= 0) digits += *s;
+        ++n;
+    }
+    if (first < 0) return;
+    point = intDigits - first;
+    digits.erase(digits.find_last_not_of('0') + 1);
+}
+
+void exponentTextDigits(const char *s, std::string &digits, int &point)
+{
+    digits.clear();
+    for (; *s && *s != 'e'; ++s)
+        if (*s != '.') digits += *s;
+    point = std::atoi(s + 1) + 1;
+    digits.erase(digits.find_last_not_of('0') + 1);
+}
+
 // The exact decimal digits of |v| (no leading zeros) and the position of the decimal point:
 // value = 0.d1d2d3... x 10^point.
 void exactDigits(double v, std::string &digits, int &point)
 {
-    char buf[1100];
-    std::snprintf(buf, sizeof buf, "%.1074f", std::fabs(v));
-    std::string s(buf);
-    std::size_t dot = s.find('.');
-    std::string intPart = s.substr(0, dot), frac = dot == std::string::npos ? "" : s.substr(dot + 1);
-    std::string all = intPart + frac;
-    point = int(intPart.size());
-    std::size_t first = all.find_first_not_of('0');
-    if (first == std::string::npos) { digits.clear(); point = 0; return; }
-    point -= int(first);
-    all.erase(0, first);
-    std::size_t last = all.find_last_not_of('0');
-    all.erase(last + 1);
-    digits = all;
+    std::vector<char> buf(1100);
+    std::snprintf(buf.data(), buf.size(), "%.1074f", std::fabs(v));
+    point = 0;
+    fixedTextDigits(buf.data(), digits, point);
 }
 
 // Rounds digits to keep `keep` of them, half away from zero; may carry into a new digit.
@@ -85,14 +111,87 @@ void roundDigits(std::string &digits, int &point, int keep)
     digits.erase(last == std::string::npos ? 0 : last + 1);
 }
 
+// The point of a > 0 as its exact expansion has it; false when a rounding of the printed
+// digits could have carried into a new leading digit (a just below a power of ten).
+bool exactPoint(double a, int &point)
+{
+    if (a >= 1 && a < 1e19) {
+        std::uint64_t u = std::uint64_t(a);   // the integer part, exact
+        point = 0;
+        for (; u; u /= 10) ++point;
+        return true;
+    }
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.19e", a);
+    if (buf[0] == '1' && std::strncmp(buf + 2, "0000000000000000000", 19) == 0) return false;
+    point = std::atoi(buf + 22) + 1;
+    return true;
+}
+
+// Whether a > 0 lies exactly half-way between two multiples of 10^-fraction (a negative
+// fraction: of 10, 100, ...). With a = m x 2^e and m odd, a x 10^fraction x 2 must be an odd
+// integer.
+bool halfWay(double a, int fraction)
+{
+    int e = 0;
+    const double f = std::frexp(a, &e);
+    std::uint64_t m = std::uint64_t(std::ldexp(f, 53));
+    e -= 53;
+    const int zeros = __builtin_ctzll(m);
+    m >>= zeros;
+    e += zeros;
+    if (fraction >= 0) return e == -(fraction + 1);
+    const int g = -fraction;
+    if (e != g - 1 || g > 22) return false;
+    std::uint64_t five = 1;
+    for (int i = 0; i < g; ++i) five *= 5;
+    return m % five == 0;
+}
+
+// |v| rounded half away from zero to keep(point) significant digits, where point is that of
+// the exact value: the same digits and point as the exact expansion rounded by roundDigits.
+// The printed digits round to nearest, which differs only in a half-way case: there the
+// expansion is short and printed exactly.
+template <class Keep> void roundedDigits(double v, Keep keepFor, std::string &digits, int &point)
+{
+    const double a = std::fabs(v);
+    digits.clear();
+    point = 0;
+    if (a == 0) return;
+    if (!exactPoint(a, point)) {
+        exactDigits(v, digits, point);
+        roundDigits(digits, point, keepFor(point));
+        return;
+    }
+    const int keep = keepFor(point), fraction = keep - point;
+    if (keep < 0) return;   // below a tenth of the last place: nothing is left
+    if (halfWay(a, fraction)) {
+        std::vector<char> buf(std::size_t(std::max(fraction + 1, 0)) + 330);
+        std::snprintf(buf.data(), buf.size(), "%.*f", std::max(fraction + 1, 0), a);
+        fixedTextDigits(buf.data(), digits, point);
+        roundDigits(digits, point, keep);
+        return;
+    }
+    char buf[64];
+    if (keep >= 1 && keep <= 40) {
+        std::snprintf(buf, sizeof buf, "%.*e", keep - 1, a);
+        exponentTextDigits(buf, digits, point);
+    } else if (keep == 0 && fraction <= 40) {
+        std::snprintf(buf, sizeof buf, "%.*f", fraction, a);
+        fixedTextDigits(buf, digits, point);
+    } else {
+        exactDigits(v, digits, point);
+        roundDigits(digits, point, keep);
+    }
+}
+
 } // namespace
 
 QString FloatDefaultText(double value)
 {
     std::string digits;
     int point = 0;
-    exactDigits(value, digits, point);
-    roundDigits(digits, point, 15);
+    roundedDigits(value, [](int) { return 15; }, digits, point);
     int exp = digits.empty() ? 0 : point - 1;
     digits.resize(15, '0');
     char buf[64];
@@ -106,10 +205,9 @@ QString FormatFixed(double value, int precision, int decimals, QChar sep)
     if (!std::isfinite(value)) return QString::number(value);
     std::string digits;
     int point = 0;
-    exactDigits(value, digits, point);
     // One rounding, at whichever comes first: the last significant digit or the last decimal.
-    if (point <= precision) roundDigits(digits, point, std::min(precision, point + decimals));
-    else roundDigits(digits, point, precision);
+    roundedDigits(value, [&](int p) { return p <= precision ? std::min(precision, p + decimals) : precision; }, digits,
+                  point);
     const bool negative = value < 0 && !digits.empty();
     if (!digits.empty() && point > precision) {
         // Exponent form: d.ddd with at most precision digits, then E+n.
@@ -118,16 +216,20 @@ QString FormatFixed(double value, int precision, int decimals, QChar sep)
         if (m.size() > 1) t += sep + QString::fromStdString(m.substr(1));
         return t + QStringLiteral("E+%1").arg(point - 1);
     }
-    std::string intPart, frac;
-    for (int k = 0; k < point; ++k) intPart += k < int(digits.size()) ? digits[std::size_t(k)] : '0';
-    if (intPart.empty()) intPart = "0";
+    // Sign, integer digits, a place for the separator, decimals.
+    std::string t;
+    if (negative) t += '-';
+    for (int k = 0; k < point; ++k) t += k < int(digits.size()) ? digits[std::size_t(k)] : '0';
+    if (point <= 0) t += '0';
+    const std::size_t at = t.size();
+    if (decimals > 0) t += '.';
     for (int k = 0; k < decimals; ++k) {
         const int idx = point + k;
-        frac += idx >= 0 && idx < int(digits.size()) ? digits[std::size_t(idx)] : '0';
+        t += idx >= 0 && idx < int(digits.size()) ? digits[std::size_t(idx)] : '0';
     }
-    QString t = QString::fromStdString((negative ? "-" : "") + intPart);
-    if (decimals > 0) t += sep + QString::fromStdString(frac);
-    return t;
+    QString text = QString::fromLatin1(t.data(), qsizetype(t.size()));
+    if (decimals > 0) text[at] = sep;
+    return text;
 }
 
 QChar LocaleDecimalSeparator()
@@ -151,8 +253,7 @@ QString GeneralNumberText(double value, QChar sep, int precision)
     if (!std::isfinite(value)) return QString::number(value);
     std::string digits;
     int point = 0;
-    exactDigits(value, digits, point);
-    roundDigits(digits, point, precision);
+    roundedDigits(value, [&](int) { return precision; }, digits, point);
     if (digits.empty()) return QStringLiteral("0");
     const QString sign = value < 0 ? QStringLiteral("-") : QString();
     if (point > precision || point < -4) {

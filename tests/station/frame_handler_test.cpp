@@ -506,12 +506,13 @@ TEST(FrameHandlerEdge, AgreesWithThePixelByPixelSearchOnScatteredFrames)
 {
     // Scattered pixels of every class on a light background, at every column alignment.
     const uint32_t classes[] = {Dark, Tip, RightFocusEnd, LeftFocusEnd, 0x000029 /* red 41 */, 0x00009F /* red 159 */,
+                                0x0000AA /* red 170 */, 0x0000B4 /* red 180 */, 0x00C8B3 /* tip red, green 200 */,
                                 0x0000A0, 0x000028, 0x0001AB /* tip with green 1 */, 0x0100B3 /* blue 1 */, 0x0200AF};
     uint32_t seed = 12345;
     auto next = [&] { seed = seed * 1664525u + 1013904223u; return seed >> 8; };
     for (int round = 0; round < 24; ++round) {
         Frame in = blank();
-        const int count = 1 + int(next() % 40);
+        const int count = 1 + int(next() % (round < 12 ? 40 : 4000));   // then rows with several of each
         for (int k = 0; k < count; ++k)
             in.setPixel(int(next() % 1024), int(next() % 768), classes[next() % std::size(classes)]);
         for (int orientation = 1; orientation <= 6; ++orientation) {

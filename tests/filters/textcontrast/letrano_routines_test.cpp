@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -85,6 +86,48 @@ TEST(LetranoHistograms, CountEveryDeltaRowAndOnlyTheLumaBytes)
         f.build(shallow, frame.get(), h.data(), delta);
         EXPECT_EQ(h, Histogram{});
     }
+}
+
+TEST(LetranoHistograms, CountsEqualOneCountAPixelOnAnyWidthAndPicture)
+{
+    // The counts of every level, whatever the counting order: pictures of long runs of one
+    // level, of every level, and of one level throughout; widths with an odd number of pixel
+    // pairs; every delta from 1 to 4.
+    struct Format {
+        const char *name;
+        HistogramBuilder build;
+        int bytesPerPixel, lumaByte;
+    };
+    const Format formats[] = {{"planar", BuildHistogramPlanar, 1, 0},
+                              {"YUY2", BuildHistogramYUY2, 2, 0},
+                              {"HDYC", BuildHistogramHDYC, 2, 1}};
+    std::uint32_t seed = 99;
+    const auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    for (const Format &f : formats)
+        for (const int width : {4, 6, 10, 16, 24, 1922})
+            for (int picture = 0; picture < 3; ++picture) {
+                SCOPED_TRACE(std::string(f.name) + " width " + std::to_string(width) + " picture " + std::to_string(picture));
+                const int height = 13, stride = (width * f.bytesPerPixel + 15) / 16 * 16;
+                Aligned frame(std::size_t(stride) * height, 0x77);
+                std::vector<BYTE> luma(std::size_t(width) * height);
+                for (std::size_t i = 0; i < luma.size(); ++i)
+                    luma[i] = picture == 0 ? BYTE(170 + (i / 37) % 5) : picture == 1 ? BYTE(next()) : BYTE(255);
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x)
+                        frame[std::size_t(y) * stride + std::size_t(x) * f.bytesPerPixel + f.lumaByte] =
+                            luma[std::size_t(y) * width + x];
+                const CLetranoRegion region{width, height, stride, 0, 0, 0, 0, 0, 0};
+                const int counted = f.bytesPerPixel == 1 ? width / 4 * 4 : width / 2 * 2;
+                for (LONG delta = 1; delta <= 4; ++delta) {
+                    Histogram h, expected{};
+                    h.fill(-1);
+                    f.build(region, frame.get(), h.data(), delta);
+                    for (int y = 0; y + delta <= height; y += delta)
+                        for (int x = 0; x < counted; ++x)
+                            ++expected[luma[std::size_t(y) * width + x]];
+                    EXPECT_EQ(h, expected) << "delta " << delta;
+                }
+            }
 }
 
 TEST(LetranoThreshold, IteratesTheMeanSplit)

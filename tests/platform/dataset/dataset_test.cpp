@@ -116,6 +116,23 @@ TEST_F(DatasetTest, SortComparesTextsByTheirCharacters)
     EXPECT_EQ(table.Sort(), "Macchina DESC, Utensile ASC");   // a refused order changes nothing
 }
 
+TEST_F(DatasetTest, AnOrderWithoutFieldsGivesTheFilesOrder)
+{
+    exec("INSERT INTO TabLista (ID, Macchina, Assieme, Utensile) VALUES (3,'M1','A','A'), (1,'M3','C','C'), (2,'M2','B','B')");
+    open();
+    EXPECT_EQ(walk(), (QStringList{"M1/A/A", "M2/B/B", "M3/C/C"}));
+    ASSERT_TRUE(table.SetSort(""));
+    EXPECT_EQ(walk(), (QStringList{"M3/C/C", "M2/B/B", "M1/A/A"}));
+    table.Close();
+    ASSERT_TRUE(table.Open());   // the order is applied again when the table opens
+    EXPECT_EQ(walk(), (QStringList{"M3/C/C", "M2/B/B", "M1/A/A"}));
+    exec("DELETE FROM TabLista");
+    ASSERT_TRUE(table.SetSort(""));
+    ASSERT_TRUE(table.Open());
+    EXPECT_TRUE(table.IsEmpty());
+    EXPECT_TRUE(walk().isEmpty());
+}
+
 TEST_F(DatasetTest, SortAgreesWithWholeTextComparisonForLongAndSharedPrefixes)
 {
     // Texts from a few characters (one outside the first plane), many sharing long beginnings,

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <string>
+
 using namespace forms;
 
 TEST(ParseNumber, TableOfTexts)
@@ -70,6 +74,56 @@ TEST(FormatFixed, RoundsTheExactValueOfTheNumber)
     EXPECT_EQ(FormatFixed(-1.125, 15, 2).toStdString(), "-1.13");
     // Single-precision values as the databases deliver them.
     EXPECT_EQ(FormatFixed(double(12.345f), 8, 3).toStdString(), "12.345");
+}
+
+TEST(FormatFixed, HalfWayLargeAndTinyValues)
+{
+    // Values stored exactly half-way between two texts, roundings that carry into a new digit,
+    // the exponent form, the largest and the smallest doubles.
+    struct Case { double v; int prec, dec; const char *text; } cases[] = {
+        {0.125, 15, 2, "0.13"}, {-0.125, 15, 2, "-0.13"},
+        {0.375, 15, 2, "0.38"}, {2.5, 15, 0, "3"},
+        {-2.5, 15, 0, "-3"}, {0.5, 15, 0, "1"},
+        {0.0625, 15, 3, "0.063"}, {1.0005, 15, 3, "1.000"},
+        {1023.9375, 15, 3, "1023.938"}, {0.0005, 15, 3, "0.001"},
+        {-0.0005, 15, 3, "-0.001"}, {0.00049999999999999998, 15, 3, "0.001"},
+        {9.9995, 15, 3, "9.999"}, {999.9995, 8, 3, "1000.000"},
+        {99999.95, 6, 2, "99999.90"}, {125.0, 2, 0, "1.3E+2"},
+        {-135.0, 2, 1, "-1.4E+2"}, {1250.0, 3, 3, "1.25E+3"},
+        {15.0, 1, 0, "2E+1"}, {25.0, 1, 3, "3E+1"},
+        {4503599627370497.0, 15, 3, "4.5035996273705E+15"}, {9007199254740993.0, 15, 0, "9.00719925474099E+15"},
+        {1e22, 15, 3, "1E+22"}, {1e23, 15, 3, "1E+23"},
+        {1e23, 18, 3, "9.99999999999999916E+22"}, {12345678901234567890.0, 18, 3, "1.23456789012345672E+19"},
+        {1.7976931348623157e308, 15, 3, "1.79769313486232E+308"}, {123456789.0, 8, 3, "1.2345679E+8"},
+        {99999999.5, 8, 3, "1E+8"}, {999999.5, 5, 3, "1E+6"},
+        {5e-324, 15, 3, "0.000"}, {1e-300, 18, 4, "0.0000"},
+        {0.1, 15, 3, "0.100"}, {2.675, 15, 2, "2.67"},
+        {double(12.345f), 8, 3, "12.345"}, {0.045, 3, 2, "0.04"},
+        {-0.0, 15, 3, "0.000"}, {-0.0004, 15, 3, "0.000"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FormatFixed(c.v, c.prec, c.dec).toStdString(), c.text) << c.v << " " << c.prec << " " << c.dec;
+}
+
+TEST(FormatFixed, MultiplesOfPowersOfTwoRoundHalfAwayFromZero)
+{
+    // n / 2^k is stored exactly; its text at d decimals follows from integers alone.
+    for (std::int64_t n = -3000; n <= 3000; n += 7)
+        for (int k = 1; k <= 12; ++k)
+            for (int d = 0; d <= 4; ++d) {
+                std::int64_t scale = 1;
+                for (int i = 0; i < d; ++i) scale *= 10;
+                const std::int64_t q = (n < 0 ? -n : n) * scale;
+                std::int64_t r = q >> k;
+                if (2 * (q - (r << k)) >= (std::int64_t(1) << k)) ++r;
+                std::string text = (n < 0 && r != 0 ? "-" : "") + std::to_string(r / scale);
+                if (d > 0) {
+                    const std::string frac = std::to_string(r % scale);
+                    text += "." + std::string(std::size_t(d) - frac.size(), '0') + frac;
+                }
+                const double v = std::ldexp(double(n), -k);
+                ASSERT_EQ(FormatFixed(v, 15, d).toStdString(), text) << n << " / 2^" << k << " at " << d;
+            }
 }
 
 TEST(TypedNumber, OnlyTheGivenSeparator)
