@@ -9,8 +9,8 @@ namespace {
 
 class FocusWatcher : public QObject {
 public:
-    FocusWatcher(QObject *owner, std::function<void(QLineEdit *)> enter, std::function<void(QLineEdit *)> leave)
-        : QObject(owner), enter_(std::move(enter)), leave_(std::move(leave))
+    FocusWatcher(std::function<void(QLineEdit *)> enter, std::function<void(QLineEdit *)> leave)
+        : enter_(std::move(enter)), leave_(std::move(leave))
     {
     }
 
@@ -35,11 +35,13 @@ void ShowEditFocus(QLineEdit *edit, bool focused)
     edit->setStyleSheet(focused ? QStringLiteral("background-color: lime;") : QString());
 }
 
-void WatchEditFocus(QObject *owner, std::initializer_list<QLineEdit *> edits, std::function<void(QLineEdit *)> enter,
-                    std::function<void(QLineEdit *)> leave)
+EditFocusWatch::~EditFocusWatch() = default;   // deleting the watcher takes it off every edit
+
+void EditFocusWatch::watch(std::initializer_list<QLineEdit *> edits, std::function<void(QLineEdit *)> enter,
+                           std::function<void(QLineEdit *)> leave)
 {
-    auto *watcher = new FocusWatcher(owner, std::move(enter), std::move(leave));
-    for (QLineEdit *edit : edits) edit->installEventFilter(watcher);
+    watcher_ = std::make_unique<FocusWatcher>(std::move(enter), std::move(leave));
+    for (QLineEdit *edit : edits) edit->installEventFilter(watcher_.get());
 }
 
 bool ReadDecimalText(const QString &text, QChar localeSeparator, double &value)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 
 class QLineEdit;
 class QObject;
@@ -12,10 +13,22 @@ class QObject;
 // Lime while the edit has the focus, the window's colour again when it leaves.
 void ShowEditFocus(QLineEdit *edit, bool focused);
 
-// Runs enter and leave on an edit as the focus comes into it and goes out of it. The watcher
-// lives as long as owner.
-void WatchEditFocus(QObject *owner, std::initializer_list<QLineEdit *> edits, std::function<void(QLineEdit *)> enter,
-                    std::function<void(QLineEdit *)> leave);
+// Runs enter and leave on an edit as the focus comes into it and goes out of it, for as long
+// as the watch lives. A window keeps it as its last member: the watch ends before the rest of
+// the window goes, so the focus that leaves an edit while the window's base class closes it
+// runs no handler of the half-destroyed window.
+class EditFocusWatch {
+public:
+    EditFocusWatch() = default;
+    ~EditFocusWatch();
+    EditFocusWatch(const EditFocusWatch &) = delete;
+    EditFocusWatch &operator=(const EditFocusWatch &) = delete;
+    void watch(std::initializer_list<QLineEdit *> edits, std::function<void(QLineEdit *)> enter,
+               std::function<void(QLineEdit *)> leave);
+
+private:
+    std::unique_ptr<QObject> watcher_;
+};
 
 // A typed number with the locale's decimal separator or the point, blanks around it allowed.
 // False when the text is no number; value is then left alone.

@@ -129,7 +129,7 @@ TFormMagazzino::TFormMagazzino(QWidget *parent) : QDialog(parent)
         EditUtensile->setText(upper);
         EditUtensile->setCursorPosition(cursor);
     });
-    WatchEditFocus(this, {EditUtensile, EditCosto, EditScorta, EditQuantita, EditFornitore, EditCommento},
+    FocusWatch.watch({EditUtensile, EditCosto, EditScorta, EditQuantita, EditFornitore, EditCommento},
                    [this](QLineEdit *e) { EditUtensileEnter(e); }, [this](QLineEdit *e) { EditUtensileExit(e); });
     ImmagineCrea->onClick = [this] { ImmagineCreaClick(); };
     First->onClick = [this] { FirstClick(); };

@@ -1,6 +1,7 @@
 #pragma once
 // The tool store archive window: the record editor of TabCosti, on the main window's
 // TabellaCosti. Its record logic is StoreArchive's.
+#include "ArchiveEdits.h"
 #include "PrintRoutines.h"
 #include "StoreArchive.h"
 
@@ -74,6 +75,7 @@ private:
     void showPlaceholder();
     void emptyEdits();
     RecordListLines List;   // Hlinea and Hstampato of the printed list
+    EditFocusWatch FocusWatch;   // last: it ends first
 };
 
 extern TFormMagazzino *FormMagazzino;

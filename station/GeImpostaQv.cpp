@@ -25,7 +25,7 @@ namespace {
 
 constexpr int HelpTopic = 180;
 
-QLabel *caption(QWidget *parent, const QString &text, int x, int y, int w = 170)
+QLabel *caption(QWidget *parent, const QString &text, int x, int y, int w = 215)
 {
     auto *l = new QLabel(text, parent);
     l->setGeometry(x, y, w, 20);
@@ -77,10 +77,11 @@ TFormImposta::TFormImposta(QWidget *parent) : QDialog(parent)
     setModal(true);
     // No system close button: the window closes through BitBtn1.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    resize(620, 560);
+    // Captions, then edits, then the groups and buttons: each column clear of the next.
+    resize(890, 560);
 
     int y = 10;
-    const int cx = 10, ex = 190;
+    const int cx = 10, ex = 230;
     caption(this, QStringLiteral("Costante riga D"), cx, y);
     VKD = edit(this, "VKD", ex, y);
     caption(this, QStringLiteral("Costante Riga L"), cx, y += 30);
@@ -120,7 +121,7 @@ TFormImposta::TFormImposta(QWidget *parent) : QDialog(parent)
     Livellosw->setObjectName(QStringLiteral("Livellosw"));
     Livellosw->setGeometry(ex, y, 260, 20);
 
-    const int rx = 320;
+    const int rx = 510;
     MMInc = new forms::RadioGroup(QStringLiteral("MM/ Incs"), {QStringLiteral("Millimetri"), QStringLiteral("Pollici")}, 1, this);
     MMInc->setObjectName(QStringLiteral("MMInc"));
     MMInc->setGeometry(rx, 10, 140, 70);
@@ -133,7 +134,7 @@ TFormImposta::TFormImposta(QWidget *parent) : QDialog(parent)
                                    QStringLiteral("Com3"), QStringLiteral("Com4")},
                                   5, this);
     SelIO->setObjectName(QStringLiteral("SelIO"));
-    SelIO->setGeometry(rx, 105, 290, 50);
+    SelIO->setGeometry(rx, 105, 370, 50);
     SelIO->setItemIndex(2);   // as designed
     RadioRisRet = new forms::RadioGroup(QStringLiteral("Risoluzione Reticolo"),
                                         {QStringLiteral("640x480"), QStringLiteral("800x600"),

@@ -114,7 +114,7 @@ void TFormMacchina::buildControls()
         forms::SetKeyPressHandler(e, [this](QChar &k) { EditOriXKeyPress(k); });
     // Installed after the key handlers, so this filter sees Enter first.
     for (QLineEdit *e : {EditMAcchina, EditCommento, EditOriX, EditOriY, EditOriZ}) e->installEventFilter(this);
-    WatchEditFocus(this, {EditMAcchina, EditCommento, EditOriX, EditOriY, EditOriZ},
+    FocusWatch.watch({EditMAcchina, EditCommento, EditOriX, EditOriY, EditOriZ},
                    [this](QLineEdit *e) { EditMAcchinaEnter(e); }, [this](QLineEdit *e) { EditMAcchinaExit(e); });
 
     EditCnc = new QComboBox(this);

@@ -3,6 +3,7 @@
 // object and its current record. Browse, search, insert, change and delete by the machine
 // name, the machine's offsets measured on its reference master with the live axes, and the
 // printed record list.
+#include "ArchiveEdits.h"
 #include "PrintRoutines.h"
 
 #include <QDialog>
@@ -91,6 +92,7 @@ private:
     bool takeOrigin(QLineEdit *edit, double &value);
 
     RecordListLines List;   // Hlinea and Hstampato of the printed list
+    EditFocusWatch FocusWatch;   // last: it ends first
 };
 
 // Ends the print job.

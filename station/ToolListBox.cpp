@@ -151,7 +151,7 @@ const QPixmap &ToolItemPicture(ToolItemKind kind)
     return GrUtensile();
 }
 
-ToolListBox::ToolListBox(QListWidget *list) : QObject(list), list_(list)
+ToolListBox::ToolListBox(QListWidget *list) : QObject(list), list_(list), viewport_(list->viewport())
 {
     QFont f(QStringLiteral("Tahoma"));
     f.setPixelSize(13);
@@ -164,6 +164,17 @@ ToolListBox::ToolListBox(QListWidget *list) : QObject(list), list_(list)
     list->viewport()->setCursor(Qt::PointingHandCursor);
     list->viewport()->installEventFilter(this);
     runDrag = [this] { return defaultDrag(); };
+    // The list's destruction starts with its own parts: from then on the filter looks at nothing.
+    connect(list, &QObject::destroyed, this, [this] { Detach(); });
+}
+
+ToolListBox::~ToolListBox() { Detach(); }
+
+void ToolListBox::Detach()
+{
+    if (viewport_) viewport_->removeEventFilter(this);
+    viewport_ = nullptr;
+    list_ = nullptr;
 }
 
 void ToolListBox::SetItems(const ToolList &items)
@@ -226,12 +237,13 @@ QObject *ToolListBox::defaultDrag()
 
 bool ToolListBox::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != list_->viewport()) return false;
+    if (!list_ || watched != viewport_) return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto *e = static_cast<QMouseEvent *>(event);
         pressPos_ = e->position().toPoint();
         dragCandidate_ = e->button() == Qt::LeftButton && list_->itemAt(pressPos_) != nullptr;
+        highlightBeforePress_ = Highlighted();
         swallowRelease_ = false;
         return false;
     }
@@ -241,6 +253,9 @@ bool ToolListBox::eventFilter(QObject *watched, QEvent *event)
         if ((e->position().toPoint() - pressPos_).manhattanLength() < QApplication::startDragDistance()) return false;
         dragCandidate_ = false;
         swallowRelease_ = true;   // the drag took the button's release
+        // The press highlighted the item under it, but a drag acts on the item of the last
+        // click: that one stays highlighted.
+        SetHighlighted(highlightBeforePress_);
         QObject *target = runDrag ? runDrag() : nullptr;
         if (onEndDrag) onEndDrag(target);
         return true;

@@ -28,6 +28,7 @@ public:
 
     // Takes over the drawing and the events of the list; lives as long as the list.
     explicit ToolListBox(QListWidget *list);
+    ~ToolListBox() override;
     QListWidget *List() const { return list_; }
 
     // The items replace the old ones; none is highlighted afterwards.
@@ -54,7 +55,10 @@ protected:
 
 private:
     QObject *defaultDrag();
+    void Detach();   // the filter off and the list forgotten
     QListWidget *list_;
+    QWidget *viewport_;
+    int highlightBeforePress_ = -1;
     QPoint pressPos_;
     bool dragCandidate_ = false;
     bool swallowRelease_ = false;

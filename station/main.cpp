@@ -16,25 +16,6 @@
 
 TFormMain *FormMain = nullptr;
 
-TImage::TImage(QWidget *parent) : QLabel(parent)
-{
-    setScaledContents(true);
-}
-
-void TImage::setPicture(const QPixmap &p)
-{
-    picture_ = p;
-    setPixmap(p);
-}
-
-void TImage::mousePressEvent(QMouseEvent *e)
-{
-    QLabel::mousePressEvent(e);
-    if (onClick) onClick();
-}
-
-void TImage::resizeEvent(QResizeEvent *e) { QLabel::resizeEvent(e); }
-
 namespace {
 
 // The still pictures that come with the main window: the offline picture and the pause picture.
@@ -164,9 +145,13 @@ void TFormMain::buildControls()
     StatoOrientaT->setGeometry(8, 64, 254, 22);
     StatoOrientaT->hide();
 
+    // The measuring panel: the live view with the still picture beneath it, the deviation
+    // gauges and the value panels; beside it the axis display.
     Panel1 = new QWidget(this);
-    Panel1->setGeometry(8, 41, 960, 720);
-    Image1 = new TImage(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(0, 41, 575, 518);
+    Image1 = new TImage(Panel1);
+    Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(18, 46, 552, 435);
     DemoImage = new TImage(this);
     DemoImage->setGeometry(18, 46, 550, 440);
@@ -176,13 +161,16 @@ void TFormMain::buildControls()
     ImmaginePausa->setPicture(paintedPicture(960, 720, QColor(30, 30, 30), QStringLiteral("PAUSE")));
     ImmaginePausa->hide();
 
-    LblQx = new forms::Panel(this);
+    LblQx = new forms::Label(this);
+    LblQx->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     LblQx->setText(QStringLiteral("D"));
     LblQx->setGeometry(580, 480, 30, 40);
-    LblQy = new forms::Panel(this);
+    LblQy = new forms::Label(this);
+    LblQy->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     LblQy->setText(QStringLiteral("L"));
     LblQy->setGeometry(580, 530, 30, 40);
-    LblNero = new forms::Panel(this);
+    LblNero = new forms::Label(this);
+    LblNero->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     LblNero->setGeometry(575, 475, 400, 100);
     LblNero->lower();
     VisMacchina = new TDisplay(this);
@@ -191,10 +179,12 @@ void TFormMain::buildControls()
     VisqT = new QWidget(this);
     VisqT->resize(947, 58);
     VisqT->hide();
-    LblQxT = new forms::Panel(VisqT);
+    LblQxT = new forms::Label(VisqT);
+    LblQxT->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     LblQxT->setText(QStringLiteral("D"));
     LblQxT->setGeometry(4, 8, 24, 40);
-    LblQyT = new forms::Panel(VisqT);
+    LblQyT = new forms::Label(VisqT);
+    LblQyT->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     LblQyT->setText(QStringLiteral("L"));
     LblQyT->setGeometry(480, 8, 24, 40);
     VisMacchinaT = new TDisplay(VisqT);

@@ -7,6 +7,7 @@
 #include "VideoChain.h"
 #include "forms/Controls.h"
 #include "forms/LineList.h"
+#include "forms/Painted.h"
 #include "forms/Timer.h"
 #include "serial/SerialPort.h"
 
@@ -23,19 +24,11 @@ class QFrame;
 class QLineEdit;
 class QSpinBox;
 
-// A picture control (stretched) with a click and double-click.
-class TImage : public QLabel {
+// A picture control (stretched) with a click, painted by its parent.
+class TImage : public forms::Image {
     Q_OBJECT
 public:
-    explicit TImage(QWidget *parent = nullptr);
-    void setPicture(const QPixmap &p);
-    QPixmap picture() const { return picture_; }
-    std::function<void()> onClick;
-protected:
-    void mousePressEvent(QMouseEvent *e) override;
-    void resizeEvent(QResizeEvent *e) override;
-private:
-    QPixmap picture_;
+    using forms::Image::Image;
 };
 
 // A display label with a double-click.
@@ -83,7 +76,7 @@ public:
     // Status panels
     forms::Panel *Stato, *StatoOrienta, *StatoT, *StatoOrientaT;
     // Axis display
-    forms::Panel *LblQx, *LblQy, *LblNero, *LblQxT, *LblQyT;
+    forms::Label *LblQx, *LblQy, *LblNero, *LblQxT, *LblQyT;
     TDisplay *VisMacchina, *VisMacchinaT;
     video::TILSegmentGauge *QuotaX = nullptr, *QuotaY = nullptr, *QuotaXT = nullptr, *QuotaYT = nullptr;
     // Pictures and panels

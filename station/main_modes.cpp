@@ -6,6 +6,7 @@
 #include "forms/DialogService.h"
 #include "forms/NumberText.h"
 #include "main.h"
+#include "video/Instruments.h"
 #include "video/VideoView.h"
 
 #include <QLineEdit>
@@ -62,11 +63,12 @@ void clearPoints(TVariabili &v)
 
 void TFormMain::buildModeControls()
 {
-    // Value panels under the picture: first and second tangent angle, three-point radius.
-    int x = 42;
+    // Value panels under the picture and its deviation gauge: first and second tangent angle,
+    // three-point radius.
+    int x = VisTele->x();
     for (forms::Panel **p : {&ValoreM1, &ValoreM2, &ValoreM3}) {
         *p = new forms::Panel(Panel1);
-        (*p)->setGeometry(x, 74 + ViewHeight + 4, 120, 22);
+        (*p)->setGeometry(x, DistanzaL->geometry().bottom() + 4, 120, 22);
         (*p)->hide();
         x += 126;
     }

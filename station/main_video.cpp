@@ -47,6 +47,7 @@ void TFormMain::buildVideoControls()
     Chain = std::make_unique<VideoChain>();
 
     VisTele = new video::VideoView(Panel1);
+    VisTele->setObjectName(QStringLiteral("VisTele"));
     VisTele->setGeometry(42, 74, 501, 376);
     VisZoom = new video::VideoView(Panel1);
     VisZoom->setGeometry(43, 113, 239, 179);
@@ -79,14 +80,17 @@ void TFormMain::buildVideoControls()
     Fuoco->setLimits(1, 10);
     Fuoco->setValue(1);
     Fuoco->setBands({0xFF00FF00, 0xFFFFFF00, 0xFFFF0000});
-    DistanzaR = new video::TILLinearGauge(this);
-    DistanzaR->setGeometry(560, 74, 50, 376);
+    // The deviation gauges right of and under the live view, clear of the picture.
+    DistanzaR = new video::TILLinearGauge(Panel1);
+    DistanzaR->setObjectName(QStringLiteral("DistanzaR"));
+    DistanzaR->setGeometry(VisTele->geometry().right() + 3, VisTele->y(), 26, VisTele->height());
     DistanzaR->setVertical(true);
     DistanzaR->setCaption(DeviationCaption);
     DistanzaR->setLimits(-25, 25);
     DistanzaR->hide();
-    DistanzaL = new video::TILLinearGauge(this);
-    DistanzaL->setGeometry(50, 455, 501, 40);
+    DistanzaL = new video::TILLinearGauge(Panel1);
+    DistanzaL->setObjectName(QStringLiteral("DistanzaL"));
+    DistanzaL->setGeometry(VisTele->x(), VisTele->geometry().bottom() + 3, VisTele->width(), 34);
     DistanzaL->setCaption(DeviationCaption);
     DistanzaL->setLimits(-25, 25);
     DistanzaL->hide();

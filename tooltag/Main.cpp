@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "forms/Controls.h"
 #include "forms/DialogService.h"
 #include "forms/TextFile.h"
 
@@ -20,9 +21,10 @@ using namespace tooltag;
 void TTagEdit::keyPressEvent(QKeyEvent *e)
 {
     QChar key;
-    if (e->key() == Qt::Key_Backspace) key = Backspace;
-    else if (!e->text().isEmpty()) key = e->text().at(0);
-    if (!key.isNull() && onKeyPress && !onKeyPress(key)) {
+    const forms::EditKey kind = forms::ClassifyEditKey(*e, key);
+    const bool refused = kind == forms::EditKey::Unjudged ||
+                         (kind == forms::EditKey::Types && onKeyPress && !onKeyPress(key));
+    if (refused) {
         e->accept();
         return;
     }

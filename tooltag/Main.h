@@ -16,7 +16,8 @@
 #include <memory>
 
 // An edit with the form's enter, exit, key-press and double-click events. The key handler
-// gets every typed character (Backspace as 8) and returns whether it passes.
+// gets every typed character (Backspace, and the keys that delete, as 8) and returns whether
+// it passes; keys that only move always pass.
 class TTagEdit : public QLineEdit {
     Q_OBJECT
 public:

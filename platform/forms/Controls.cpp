@@ -53,18 +53,14 @@ public:
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() != QEvent::KeyPress) return false;
-        auto *k = static_cast<QKeyEvent *>(event);
-        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) return false;   // focus moves on
-        if (k->text().isEmpty()) {
-            for (QKeySequence::StandardKey s : {QKeySequence::Delete, QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Undo,
-                                                QKeySequence::Redo, QKeySequence::DeleteEndOfWord, QKeySequence::DeleteStartOfWord,
-                                                QKeySequence::DeleteEndOfLine, QKeySequence::DeleteCompleteLine})
-                if (k->matches(s)) return true;
-            return false;
+        QChar key;
+        switch (ClassifyEditKey(*static_cast<QKeyEvent *>(event), key)) {
+        case EditKey::Moves: return false;
+        case EditKey::Unjudged: return true;
+        case EditKey::Types: break;
         }
-        QChar key = k->text().at(0);
         handler_(key);
-        return key.isNull() || k->text().size() > 1;
+        return key.isNull();
     }
 
 private:
@@ -72,6 +68,32 @@ private:
 };
 
 } // namespace
+
+EditKey ClassifyEditKey(const QKeyEvent &e, QChar &key)
+{
+    key = QChar();
+    if (e.key() == Qt::Key_Tab || e.key() == Qt::Key_Backtab) return EditKey::Moves;   // focus moves on
+    if (e.key() == Qt::Key_Backspace || e.key() == Qt::Key_Delete) {
+        key = QChar(8);
+        return EditKey::Types;
+    }
+    const QString text = e.text();
+    if (text.size() == 1) {
+        key = text.at(0);
+        return EditKey::Types;
+    }
+    if (text.size() > 1) return EditKey::Unjudged;   // several characters at once: composed input
+    for (QKeySequence::StandardKey s : {QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Undo, QKeySequence::Redo,
+                                        QKeySequence::DeleteEndOfWord, QKeySequence::DeleteStartOfWord,
+                                        QKeySequence::DeleteEndOfLine, QKeySequence::DeleteCompleteLine})
+        if (e.matches(s)) {
+            const bool deletes = s != QKeySequence::Paste && s != QKeySequence::Undo && s != QKeySequence::Redo;
+            if (!deletes) return EditKey::Unjudged;
+            key = QChar(8);
+            return EditKey::Types;
+        }
+    return EditKey::Moves;
+}
 
 void SetKeyPressHandler(QLineEdit *edit, std::function<void(QChar &)> handler)
 {

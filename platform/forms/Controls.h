@@ -5,6 +5,8 @@
 #include <QToolButton>
 #include <functional>
 
+class QKeyEvent;
+
 namespace forms {
 
 // A toolbar button. With a group index other than 0 it stays down when clicked and releases
@@ -44,9 +46,20 @@ public:
     QString caption() const { return text(); }
 };
 
+// What an edit's key handler makes of a key press.
+enum class EditKey {
+    Moves,       // changes no text (arrows, Home, End, selection, copy, Tab): always passes
+    Types,       // a character for the handler to judge
+    Unjudged,    // changes the text by characters the handler cannot see (paste, undo): refused
+};
+// A typed character is judged as itself (Enter as 13, Esc as 27, Ctrl+letters as their control
+// codes). Backspace and the keys that delete without typing (Delete, also with Ctrl or Shift)
+// are judged as Backspace (8): they delete wherever the handler lets Backspace pass.
+EditKey ClassifyEditKey(const QKeyEvent &e, QChar &key);
+
 // An edit's key handler (KeyPress): every typed character goes to the handler first, and
-// one it clears never reaches the edit. Keys that edit without a character (Delete, paste,
-// undo) are refused, and so are pasting and dropping by mouse; Tab still moves the focus.
+// one it clears never reaches the edit; keys that only move pass untouched. Pasting and
+// dropping by mouse are refused; Tab still moves the focus.
 void SetKeyPressHandler(QLineEdit *edit, std::function<void(QChar &)> handler);
 
 // The application's hint pause: how long the pointer rests on a control before its hint

@@ -142,7 +142,8 @@ void TILLinearGauge::paintEvent(QPaintEvent *)
     const QRectF area = QRectF(rect()).adjusted(3, 3, -3, -3);
     const QFontMetrics fm(font());
     const double captionH = caption_.isEmpty() ? 0 : fm.height();
-    QRectF scale = area.adjusted(0, captionH, 0, 0);
+    // Turned by 90 degrees, the caption runs up along the left side.
+    QRectF scale = vertical_ ? area.adjusted(captionH, 0, 0, 0) : area.adjusted(0, captionH, 0, 0);
     if (!bands_.empty()) {
         const int n = int(bands_.size());
         for (int i = 0; i < n; ++i) {
@@ -155,7 +156,15 @@ void TILLinearGauge::paintEvent(QPaintEvent *)
     }
     p.setPen(palette().windowText().color());
     p.drawRect(scale);
-    if (!caption_.isEmpty()) p.drawText(area.adjusted(0, 0, 0, -(area.height() - captionH)), Qt::AlignCenter, caption_);
+    if (!caption_.isEmpty() && vertical_) {
+        p.save();
+        p.translate(area.left(), area.bottom());
+        p.rotate(-90);
+        p.drawText(QRectF(0, 0, area.height(), captionH), Qt::AlignCenter, caption_);
+        p.restore();
+    } else if (!caption_.isEmpty()) {
+        p.drawText(area.adjusted(0, 0, 0, -(area.height() - captionH)), Qt::AlignCenter, caption_);
+    }
     const double f = handFraction();
     QPen pen(argb(hand_), 3);
     p.setPen(pen);

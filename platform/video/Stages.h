@@ -31,7 +31,7 @@ protected:
     OutputPin output_;
 };
 
-// Scales the frame (nearest pixel) to a set size. With the work area enabled, only that
+// Scales the frame to a set size, each output pixel the mean of the source area it covers. With the work area enabled, only that
 // rectangle of the incoming frame is scaled. A frame that needs no change passes as it is.
 class Resize : public Stage {
 public:

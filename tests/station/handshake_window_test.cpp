@@ -7,6 +7,7 @@
 #include "main.h"
 #include "peers/SimController.h"
 #include "video/Instruments.h"
+#include "video/VideoView.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -90,11 +91,13 @@ TEST_F(MainWindowOnLine, FirstShowingBringsTheStationOnLine)
     ASSERT_TRUE(runUntil([&] { return !f.TimerLuce->enabled(); }));
     EXPECT_EQ(sim.lampLevel(), "0");
     EXPECT_EQ(f.Image1->picture().cacheKey(), f.ImmaginePausa->picture().cacheKey());
-    // Movement brings it back.
+    const QPoint pictureCentre = f.VisTele->mapTo(&f, f.VisTele->rect().center());
+    EXPECT_EQ(f.childAt(pictureCentre), f.Image1);
+    // Movement brings it back: the live view lies over the still picture again.
     sim.setPositions(12600, 40000);
     ASSERT_TRUE(runUntil([&] { return f.TimerLuce->enabled(); }));
     EXPECT_EQ(sim.lampLevel(), "7");
-    EXPECT_EQ(f.Image1->picture().cacheKey(), f.DemoImage->picture().cacheKey());
+    EXPECT_EQ(f.childAt(pictureCentre), static_cast<QWidget *>(f.VisTele));
     EXPECT_TRUE(runUntil([&] { return f.QuotaX->value() == 25.2; }));
 
     // Homing again hides the values until the controller is referenced again, and the frame

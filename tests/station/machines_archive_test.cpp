@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include "WindowInput.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -776,3 +778,12 @@ TEST_F(MachinesArchive, TheMainWindowOpensTheArchiveModallyWithTheFixedCrossHair
 }
 
 } // namespace
+
+TEST_F(MachinesArchive, NoControlCoversAnother)
+{
+    start();
+    forms::ScopedDialogs d;
+    open();
+    ASSERT_TRUE(windowinput::showActive(win));
+    EXPECT_EQ(windowinput::coveredControls(win), QStringList());
+}

@@ -24,6 +24,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
+#include "WindowInput.h"
+
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -269,6 +271,78 @@ TEST_F(SettingsWindow, KeyFilters)
     EXPECT_TRUE(f.VKD->styleSheet().isEmpty());
 }
 
+TEST_F(SettingsWindow, EditingKeysWorkInEveryEditAndARefusedKeyChangesNothing)
+{
+    namespace wi = windowinput;
+    TFormImposta &f = open();
+    ASSERT_TRUE(wi::showActive(&f));
+    struct Case {
+        QLineEdit *edit;
+        QString typed, refused;   // two accepted characters, one refused ("" for none)
+    };
+    const Case cases[] = {
+        {f.VKD, "12", "x"},           {f.VkL, "12", "x"},           {f.Valt, "12", ","},
+        {f.VLE, "12", "a"},           {f.VEO, "12", "+"},           {f.VEV, "12", "e"},
+        {f.EditReticoloD, "12", ","}, {f.EditReticoloL, "12", "x"}, {f.EditCattura, "12", ""},
+        {f.EditHWQV, "12", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.edit->objectName().toStdString());
+        c.edit->clear();
+        wi::click(c.edit);
+        ASSERT_TRUE(c.edit->hasFocus());
+        wi::type(&f, c.typed);
+        wi::key(&f, Qt::Key_Left);
+        Variabili.SettingsDirty = false;
+        wi::key(&f, Qt::Key_Delete);
+        EXPECT_EQ(c.edit->text(), "1");
+        EXPECT_TRUE(Variabili.SettingsDirty) << "a deleting key changes the setting";
+        wi::type(&f, "3");
+        wi::key(&f, Qt::Key_Home);
+        wi::key(&f, Qt::Key_Right);
+        wi::key(&f, Qt::Key_Backspace);
+        EXPECT_EQ(c.edit->text(), "3");
+        wi::key(&f, Qt::Key_End);
+        wi::key(&f, Qt::Key_Backspace);
+        EXPECT_EQ(c.edit->text(), "");
+        if (c.refused.isEmpty()) continue;
+        wi::type(&f, "4");
+        wi::type(&f, c.refused);
+        EXPECT_EQ(c.edit->text(), "4");
+    }
+    // The language letter: one character, I D F S U only.
+    f.VL->clear();
+    wi::click(f.VL);
+    wi::type(&f, "d");
+    EXPECT_EQ(f.VL->text(), "D");
+    wi::type(&f, "x");
+    EXPECT_EQ(f.VL->text(), "D");
+    wi::key(&f, Qt::Key_Left);
+    wi::key(&f, Qt::Key_Delete);
+    EXPECT_EQ(f.VL->text(), "");
+    // The lamp and exposure texts change only through their up-downs: no key edits them.
+    for (QLineEdit *e : {f.Led, f.Texp}) {
+        const QString before = e->text();
+        wi::click(e);
+        for (Qt::Key k : {Qt::Key_Delete, Qt::Key_End, Qt::Key_Backspace}) wi::key(&f, k);
+        wi::type(&f, "9");
+        EXPECT_EQ(e->text(), before) << e->objectName().toStdString();
+    }
+}
+
+TEST_F(SettingsWindow, NoControlCoversAnother)
+{
+    TFormImposta &f = open();
+    ASSERT_TRUE(windowinput::showActive(&f));
+    EXPECT_EQ(windowinput::coveredControls(&f), QStringList());
+    // Every caption shows whole beside its control.
+    for (QLabel *l : f.findChildren<QLabel *>())
+        if (l->isVisible() && !l->text().isEmpty())
+            EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << l->text().toStdString();
+    for (QRadioButton *r : f.findChildren<QRadioButton *>())
+        EXPECT_LE(r->sizeHint().width(), r->width()) << r->text().toStdString();
+}
+
 TEST_F(SettingsWindow, AnEditWithoutANumberIsReportedAndNothingIsLost)
 {
     const QByteArray before = w.read("TaraQv.TXT");
@@ -500,7 +574,8 @@ struct Samples {
     double d1, d2, l1, l2;
     void install(forms::ScriptedDialogs &s, const TFormImposta &window, bool &hiddenDuringPrompts) const
     {
-        s.onAsk = [this, &window, &hiddenDuringPrompts](const forms::AskedDialog &a) {
+        // A copy of the samples: the answers outlive a temporary Samples.
+        s.onAsk = [*this, &window, &hiddenDuringPrompts](const forms::AskedDialog &a) {
             TVariabili &v = Variabili;
             if (a.text.startsWith("M6")) hiddenDuringPrompts = hiddenDuringPrompts && !window.isVisible();
             if (a.text == "M63") { v.EdgeColumn = c1; v.MeasuredD = d1; }

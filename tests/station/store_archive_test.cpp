@@ -22,6 +22,8 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTimer>
+#include "WindowInput.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -795,3 +797,49 @@ TEST_F(StorePrinting, TheListPrintedIntoAPdfFile)
 }
 
 } // namespace
+
+// ---- The archive windows' focus watch ----
+
+namespace {
+
+// A window whose leave handler tells whether it ran after the window's destruction began.
+class WatchedWindow : public QWidget {
+public:
+    WatchedWindow(bool &ended, bool &ranLate) : ended_(ended)
+    {
+        edit = new QLineEdit(this);
+        watch.watch({edit}, [](QLineEdit *) {}, [&ended, &ranLate](QLineEdit *) { ranLate = ranLate || ended; });
+    }
+    ~WatchedWindow() override { ended_ = true; }
+    QLineEdit *edit;
+
+private:
+    bool &ended_;
+    EditFocusWatch watch;
+};
+
+} // namespace
+
+TEST(EditFocusWatch, NoHandlerRunsOnceTheWindowIsGoing)
+{
+    stationtest::EnsureApplication();
+    bool ended = false, ranLate = false;
+    auto *window = new WatchedWindow(ended, ranLate);
+    window->show();
+    window->activateWindow();
+    window->edit->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window->edit->hasFocus());
+    // The base class closes the window and takes the focus out of the edit.
+    delete window;
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(ranLate);
+}
+
+TEST_F(StoreWindow, NoControlCoversAnother)
+{
+    start(ThreeModels);
+    open();
+    ASSERT_TRUE(windowinput::showActive(store));
+    EXPECT_EQ(windowinput::coveredControls(store), QStringList());
+}

@@ -238,7 +238,9 @@ TEST_F(ListWindow, DragOfAClickedToolEndsOnTheEditPanel)
     ASSERT_EQ(selection(), (ToolSelection{"M1", "A1", "T2"}));
     form->TabellaUtensili.First();
     QObject *ended = nullptr;
+    int highlightedDuringDrag = -1;
     form->ListaTabellaBox->runDrag = [&]() -> QObject * {
+        highlightedDuringDrag = form->ListaTabellaBox->Highlighted();
         // The drag passes over the list, then is dropped on the edit panel.
         QMimeData data;
         QDragEnterEvent over(at(2), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -255,6 +257,9 @@ TEST_F(ListWindow, DragOfAClickedToolEndsOnTheEditPanel)
     EXPECT_EQ(current(), "M1/A1/T2");
     EXPECT_FALSE(form->ListDragging);
     EXPECT_EQ(selection(), (ToolSelection{"M1", "A1", "T2"}));   // the release was the drag's
+    // The highlight stays on the tool that opens, not on the pressed item.
+    EXPECT_EQ(highlightedDuringDrag, 3);
+    EXPECT_EQ(form->ListaTabellaBox->Highlighted(), 3);
     // The tool is open in the edit panel.
     EXPECT_FALSE(form->InserisceCambia->isHidden());
     EXPECT_TRUE(form->EditModifyMode);

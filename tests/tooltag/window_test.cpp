@@ -13,6 +13,8 @@
 #include <QKeyEvent>
 #include <QProcess>
 #include <QTemporaryDir>
+#include "WindowInput.h"
+
 #include <gtest/gtest.h>
 
 using namespace tooltag;
@@ -274,6 +276,78 @@ TEST_F(TagWindow, TypingIsFilteredAndMarksTheDataChanged)
     EXPECT_EQ(d.script.asked.back().caption, "Attenzione");
     d.script.answer(forms::MsgResult::No);
     EXPECT_TRUE(f->close());
+}
+
+TEST_F(TagWindow, EditingKeysWorkInEveryEditAndARefusedKeyChangesNothing)
+{
+    namespace wi = windowinput;
+    auto f = open();
+    ASSERT_TRUE(wi::showActive(f.get()));
+    struct Case {
+        TTagEdit *edit;
+        QString refused;   // a typed character the edit's filter refuses ("" for none)
+    };
+    const Case cases[] = {
+        {f->TypeTxt, ""},   {f->SerialTxt, "x"}, {f->PosiTxt, ""},   {f->VitaTxt, "."},  {f->VitaTot, "-"},
+        {f->VitaUsa, "a"},  {f->WearTxt, "-"},   {f->SpeedTxt, "x"}, {f->FeedTxt, "x"},  {f->PowerTxt, "-"},
+        {f->Ute1Ltxt, "x"}, {f->Ute2Ltxt, "x"},  {f->Ute3Ltxt, "x"}, {f->Ute1RTxt, "x"}, {f->Ute2RTxt, "x"},
+        {f->Ute3Rtxt, "x"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.edit->geometry().topLeft().y());
+        wi::click(c.edit);
+        ASSERT_TRUE(c.edit->hasFocus());
+        wi::type(f.get(), "12");
+        wi::key(f.get(), Qt::Key_Left);
+        f->TagDataChanged = false;
+        wi::key(f.get(), Qt::Key_Delete);
+        EXPECT_EQ(c.edit->text(), "1");
+        EXPECT_TRUE(f->TagDataChanged);
+        wi::type(f.get(), "3");
+        wi::key(f.get(), Qt::Key_Home);
+        wi::key(f.get(), Qt::Key_Right);
+        wi::key(f.get(), Qt::Key_Backspace);
+        EXPECT_EQ(c.edit->text(), "3");
+        wi::key(f.get(), Qt::Key_End);
+        wi::key(f.get(), Qt::Key_Backspace);
+        EXPECT_EQ(c.edit->text(), "");
+        if (c.refused.isEmpty()) continue;
+        wi::type(f.get(), "4");
+        f->TagDataChanged = false;
+        wi::type(f.get(), c.refused);
+        EXPECT_EQ(c.edit->text(), "4");
+        EXPECT_TRUE(f->TagDataChanged);   // every key marks the data changed, a refused one too
+    }
+    // A full field still takes Delete.
+    wi::click(f->PosiTxt);
+    wi::type(f.get(), "abcd");
+    wi::type(f.get(), "e");
+    EXPECT_EQ(f->PosiTxt->text(), "abcd");
+    wi::key(f.get(), Qt::Key_Home);
+    wi::key(f.get(), Qt::Key_Delete);
+    EXPECT_EQ(f->PosiTxt->text(), "bcd");
+
+    // Typed, moved back, deleted and written: the tag gets what the edit shows.
+    f->CheckTipo->setChecked(true);
+    f->SerialTxt->clear();
+    wi::click(f->SerialTxt);
+    wi::type(f.get(), "12");
+    wi::key(f.get(), Qt::Key_Left);
+    wi::key(f.get(), Qt::Key_Delete);
+    wi::click(f->CmdSend);
+    EXPECT_EQ(texts().back(), TagTexts::WriteDone);
+    EXPECT_EQ(head.field(19, 4), QByteArray("   1"));
+    f->TagDataChanged = false;
+}
+
+TEST_F(TagWindow, NoControlCoversAnotherAndEveryCaptionShowsWhole)
+{
+    auto f = open();
+    ASSERT_TRUE(windowinput::showActive(f.get()));
+    EXPECT_EQ(windowinput::coveredControls(f.get()), QStringList());
+    for (QLabel *l : f->findChildren<QLabel *>())
+        if (l->isVisible() && !l->text().isEmpty() && l != f->QuotaX && l != f->QuotaL)
+            EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << l->text().toStdString();
 }
 
 TEST_F(TagWindow, LeavingAnEditColoursItBackAndWorksOutTheResidualLife)

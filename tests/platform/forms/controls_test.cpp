@@ -64,16 +64,34 @@ TEST(KeyPressHandler, SeesEachCharacterAndKeepsOutWhatItClears)
     key(Qt::Key_Backspace, QString(QChar(8)));
     EXPECT_EQ(edit.text(), "1") << "a kept key edits as usual";
     key(Qt::Key_Left, QString());
+    key(Qt::Key_Delete, QString(QChar(0x7F)));   // as X11 gives it
+    EXPECT_EQ(edit.text(), "") << "Delete deletes, judged as Backspace";
+    key(Qt::Key_4, "4");
+    key(Qt::Key_5, "5");
+    key(Qt::Key_Home, QString());
+    key(Qt::Key_Right, QString());
     key(Qt::Key_Delete, QString());
-    EXPECT_EQ(edit.text(), "1") << "Delete edits without a character: refused";
+    EXPECT_EQ(edit.text(), "4") << "moving keys pass, Delete without text deletes as well";
     key(Qt::Key_V, QString(), Qt::ControlModifier);
-    EXPECT_EQ(edit.text(), "1") << "paste refused";
+    EXPECT_EQ(edit.text(), "4") << "paste refused";
     key(Qt::Key_3, "34");
-    EXPECT_EQ(edit.text(), "1") << "more than one character at once: refused";
+    EXPECT_EQ(edit.text(), "4") << "more than one character at once: refused";
     key(Qt::Key_Tab, "\t");
-    EXPECT_EQ(seen, "1a2\r\b3") << "Tab moves the focus without the handler";
+    EXPECT_EQ(seen, "1a2\r\b\b45\b") << "Tab moves the focus without the handler";
     EXPECT_EQ(edit.contextMenuPolicy(), Qt::NoContextMenu);
     EXPECT_FALSE(edit.acceptDrops());
+}
+
+TEST(KeyPressHandler, AHandlerThatRefusesBackspaceKeepsEveryDeletingKeyOut)
+{
+    App app;
+    QLineEdit edit("90");
+    SetKeyPressHandler(&edit, [](QChar &k) { k = QChar(); });
+    for (int code : {int(Qt::Key_Delete), int(Qt::Key_Backspace), int(Qt::Key_Home), int(Qt::Key_Delete)}) {
+        QKeyEvent e(QEvent::KeyPress, code, Qt::NoModifier, code == Qt::Key_Delete ? QString(QChar(0x7F)) : QString());
+        QCoreApplication::sendEvent(&edit, &e);
+    }
+    EXPECT_EQ(edit.text(), "90");
 }
 
 TEST(ScriptedDialogs, AnswersInOrderRecordsAndRefusesTheUnanswered)

@@ -31,18 +31,62 @@ TEST(Resize, ScalesToItsSizeAndCropsItsWorkArea)
     FramePtr out = r.process(in);
     EXPECT_EQ(out->width(), 501);
     EXPECT_EQ(out->height(), 376);
-    EXPECT_EQ(out->pixel(0, 0), in->pixel(0, 0));
-    EXPECT_EQ(out->pixel(500, 375), in->pixel(int(500 * 1024 / 501), int(375 * 768 / 376)));
+    // A plain picture stays exactly what it was.
+    out = r.process(solidFrame(1024, 768, 0x3C7B19));
+    for (int y = 0; y < 376; y += 25)
+        for (int x = 0; x < 501; x += 20) ASSERT_EQ(out->pixel(x, y), 0x3C7B19u) << x << "," << y;
 
     r.setSize(1024, 768);
     EXPECT_EQ(r.process(in), in) << "no change: the same frame passes";
 
+    // Twice the size of its work area: every source pixel becomes four.
     r.setWorkArea(QRect(0, 0, 80, 80));
     r.setWorkAreaEnabled(true);
     r.setSize(160, 160);
     out = r.process(in);
     EXPECT_EQ(out->pixel(159, 159), in->pixel(79, 79));
     EXPECT_EQ(out->pixel(2, 0), in->pixel(1, 0));
+    EXPECT_EQ(out->pixel(3, 1), in->pixel(1, 0));
+}
+
+TEST(Resize, EachPixelIsTheMeanOfTheAreaItCovers)
+{
+    // Half the size: each output pixel covers two by two source pixels.
+    auto in = std::make_shared<Frame>(4, 2);
+    in->setPixel(0, 0, 0x0000FF);
+    in->setPixel(1, 1, 0x0000FF);
+    in->setPixel(2, 0, 0xFFFFFF);
+    in->setPixel(3, 0, 0xFFFFFF);
+    Resize r;
+    r.setSize(2, 1);
+    FramePtr out = r.process(in);
+    EXPECT_EQ(out->pixel(0, 0), 0x000080u);   // red in two of four: 127.5, rounded
+    EXPECT_EQ(out->pixel(1, 0), 0x808080u);
+}
+
+TEST(Resize, OnePixelLinesReachTheView)
+{
+    // A line one source pixel wide, at any column or row, leaves a clear trace in the view
+    // near where it belongs. Lines eight pixels apart, one frame per remainder.
+    Resize r;
+    r.setSize(501, 376);
+    for (int k = 0; k < 8; ++k) {
+        auto columns = solidFrame(1024, 768, 0), rows = solidFrame(1024, 768, 0);
+        for (int y = 0; y < 768; ++y)
+            for (int x = k; x < 1024; x += 8) columns->setPixel(x, y, 0xFFFFFF);
+        for (int y = k; y < 768; y += 8)
+            for (int x = 0; x < 1024; ++x) rows->setPixel(x, y, 0xFFFFFF);
+        FramePtr across = r.process(columns), down = r.process(rows);
+        auto brightest = [](const Frame &f, int at, bool column) {
+            uint32_t most = 0;
+            const int n = column ? f.width() : f.height();
+            for (int i = std::max(0, at - 1); i <= std::min(n - 1, at + 1); ++i)
+                most = std::max(most, (column ? f.pixel(i, 100) : f.pixel(100, i)) & 0xFF);
+            return most;
+        };
+        for (int c = k; c < 1024; c += 8) ASSERT_GE(brightest(*across, c * 501 / 1024, true), 60u) << "column " << c;
+        for (int row = k; row < 768; row += 8) ASSERT_GE(brightest(*down, row * 376 / 768, false), 60u) << "row " << row;
+    }
 }
 
 TEST(Resize, ThreadedResizeSendsFromItsWorker)

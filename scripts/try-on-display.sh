@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# try-on-display.sh [WORK_DIR]
+# Runs the station on a virtual display, on line against the simulated controller (COM1) with
+# the simulated read/write head (COM3) for Rifolio, so that both programs can be used and
+# looked at with xdotool and screenshots. Prints the display and the process ids; ends them
+# all when it is interrupted. The work folder (default work-display/ in the checkout) is set
+# up like the start command's, with settings line 9 set to COM1.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/scripts/install-desktop-tools.sh"
+bash "$root/scripts/build.sh"
+build="${BUILD_DIR:-$root/build}"
+work="${1:-$root/work-display}"
+bash "$root/scripts/prepare-work-folder.sh" "$build" "$work"
+# On line: line 9 (port) 1, line 10 (baud) 2; the head found by its description.
+python3 - "$work/TaraQv.TXT" <<'PY'
+import sys
+path = sys.argv[1]
+lines = open(path, 'rb').read().split(b'\r\n')
+lines[8], lines[9] = b'1', b'2'
+open(path, 'wb').write(b'\r\n'.join(lines))
+PY
+printf 'Balluff head\r\n' > "$work/DriverBalluff.TXT"
+
+display="${STATION_DISPLAY:-:97}"
+Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+xvfb=$!
+"$build/bin/run_peers" "$work/ports.txt" move >/dev/null &
+peers=$!
+trap 'kill $station $peers $xvfb 2>/dev/null || true' EXIT INT TERM
+sleep 1
+cd "$work"
+DISPLAY="$display" STATION_PORTS="$work/ports.txt" ./Velmora &
+station=$!
+echo "display $display: station $station, peers $peers, Xvfb $xvfb"
+echo "e.g. DISPLAY=$display xdotool key Return; DISPLAY=$display import -window root shot.png"
+wait $station
