@@ -94,6 +94,7 @@ void Transceive(serial::Port &port, const QString &command, QString &reply, int 
 
     QChar last;   // null: the chunk was empty
     int count = 0;
+    const auto deadline = std::chrono::steady_clock::now() + ExchangeTimeLimit;
     for (;;) {
         QString chunk = QString::fromLatin1(port.ReadString());
         if (mode == 1 && !chunk.isEmpty()) chunk += QStringLiteral("\r\n");
@@ -109,7 +110,8 @@ void Transceive(serial::Port &port, const QString &command, QString &reply, int 
             reply += chunk.left(chunk.size() - 1);
         }
         ++count;
-        if (count >= ReplyReadLimit) {
+        // A line that keeps sending without a terminator is no answer either.
+        if (count >= ReplyReadLimit || (last != QLatin1Char('\r') && std::chrono::steady_clock::now() >= deadline)) {
             last = QLatin1Char('\r');
             Variabili.ReplyReceived = false;
         }

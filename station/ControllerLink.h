@@ -16,9 +16,12 @@ void Pause(std::chrono::microseconds duration);
 inline void PauseMs(int ms) { Pause(std::chrono::milliseconds(ms)); }
 
 // Reply loop limits: 5000 reads without data end an exchange; each empty read waits
-// EmptyReadPause, so a missing answer costs about half a second.
+// EmptyReadPause, so a missing answer costs about half a second. However the line behaves
+// (bytes that never end in a CR), an exchange ends as a missing answer once its reading has
+// taken ExchangeTimeLimit.
 inline constexpr int ReplyReadLimit = 5000;
 inline constexpr std::chrono::microseconds EmptyReadPause{50};
+inline constexpr std::chrono::milliseconds ExchangeTimeLimit{2000};
 inline constexpr int AfterSendPauseMs = 20;
 
 // The reply the link gives for "LSW" on the newer controller.
@@ -39,5 +42,6 @@ void SendMachineCommand(const QString &command, QString &reply);
 int FindComPortByDescription(serial::Port &port);
 
 // One exchange: sends Command, polls for the reply. Mode 0 reads up to a CR, Mode 1 ends at
-// the first chunk that carries anything. Sets ReplyReceived (false after a time-out).
+// the first chunk that carries anything. Sets ReplyReceived (false after a time-out, also the
+// one of ExchangeTimeLimit).
 void Transceive(serial::Port &port, const QString &command, QString &reply, int mode);

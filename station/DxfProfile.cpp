@@ -71,10 +71,5 @@ bool ProfileDxf::Save(const QString &path, QString *error) const
         if (error) *error = QDir::toNativeSeparators(path) + QStringLiteral(": the profile holds no point, nothing written");
         return false;
     }
-    QString reason;
-    if (!forms::writeTextLines(path, Lines(), &reason)) {
-        if (error) *error = QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
-        return false;
-    }
-    return true;
+    return forms::writeTextLines(path, Lines(), error);
 }

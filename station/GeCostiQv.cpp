@@ -54,8 +54,6 @@ forms::SpeedButton *toolButton(QWidget *parent, const char *name, const QString 
     return b;
 }
 
-bool isTypedCharacter(QChar key) { return !key.isNull() && key != QChar(8); }
-
 } // namespace
 
 TFormMagazzino::TFormMagazzino(QWidget *parent) : QDialog(parent)
@@ -369,9 +367,8 @@ void TFormMagazzino::EditUtensileKeyPress(QLineEdit *edit, QChar &Key)
 {
     StoreFormDirty = true;
     // Typing stops at the edit's length; a text set by the program may be longer.
-    const int most = edit == EditUtensile ? NameLength : TextLength;
-    if (isTypedCharacter(Key) && edit->text().size() - edit->selectedText().size() >= most) Key = QChar();
-    else if (edit == EditUtensile) Key = Key.toUpper();
+    forms::LimitTyping(edit, Key, edit == EditUtensile ? NameLength : TextLength);
+    if (edit == EditUtensile) Key = Key.toUpper();
 }
 
 void TFormMagazzino::EditCostoKeyPress(QChar &Key)

@@ -29,6 +29,8 @@ bool PendingShiftXSet = false, PendingShiftYSet = false;
 namespace {
 
 const QString MachineField = QStringLiteral("Macchina");
+constexpr int MachineNameLength = 20;
+constexpr int CommentLength = 50;
 
 void notice(const QString &text) { forms::dialogs().showMessage(text); }
 
@@ -93,7 +95,6 @@ void TFormMacchina::buildControls()
     LblOriZ->hide();
 
     EditMAcchina = edit("EditMAcchina");
-    EditMAcchina->setMaxLength(20);
     // An upper-case edit.
     connect(EditMAcchina, &QLineEdit::textChanged, EditMAcchina, [this](const QString &t) {
         if (t != t.toUpper()) {
@@ -103,13 +104,19 @@ void TFormMacchina::buildControls()
         }
     });
     EditCommento = edit("EditCommento");
-    EditCommento->setMaxLength(50);
     EditOriX = edit("EditOriX");
     EditOriY = edit("EditOriY");
     EditOriZ = edit("EditOriZ");
     EditOriZ->hide();
-    forms::SetKeyPressHandler(EditMAcchina, [this](QChar &k) { EditMacchinaKeyPress(k); });
-    forms::SetKeyPressHandler(EditCommento, [this](QChar &k) { EditMacchinaKeyPress(k); });
+    // Typing stops at the edits' lengths; a name or comment read from the file is kept whole.
+    forms::SetKeyPressHandler(EditMAcchina, [this](QChar &k) {
+        EditMacchinaKeyPress(k);
+        forms::LimitTyping(EditMAcchina, k, MachineNameLength);
+    });
+    forms::SetKeyPressHandler(EditCommento, [this](QChar &k) {
+        EditMacchinaKeyPress(k);
+        forms::LimitTyping(EditCommento, k, CommentLength);
+    });
     for (QLineEdit *e : {EditOriX, EditOriY, EditOriZ})
         forms::SetKeyPressHandler(e, [this](QChar &k) { EditOriXKeyPress(k); });
     // Installed after the key handlers, so this filter sees Enter first.

@@ -29,11 +29,6 @@ QString cannotOpenText(const QString &path)
     return QStringLiteral("Cannot open file \"%1\".").arg(QDir::toNativeSeparators(path));
 }
 
-QString cannotCreateText(const QString &path, const QString &reason)
-{
-    return QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), reason);
-}
-
 } // namespace
 
 TFrmCnc::TFrmCnc(QWidget *parent)
@@ -415,5 +410,5 @@ void TFrmCnc::saveOutput()
     const bool fromFile = (RadioPreset->isChecked() && CncCollectOutput) || RadioSel->isChecked();
     QString error;
     if (!forms::writeTextLines(chosen.fileName, (fromFile ? CncFile : CncDef).lines(), &error))
-        forms::dialogs().showMessage(cannotCreateText(chosen.fileName, error));
+        forms::dialogs().showMessage(error);
 }

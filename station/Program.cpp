@@ -65,7 +65,7 @@ int RunVelmora(int argc, char **argv)
     // 1: one instance per executable name.
     Variabili.ExeFileName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     forms::SingleInstance instance(Variabili.ExeFileName);
-    if (!instance.acquired()) {
+    if (instance.heldByAnother()) {
         forms::dialogs().message(QStringLiteral("Applicatione \"%1\" in esecuzione!").arg(Variabili.ExeFileName),
                                  QStringLiteral("Error"), forms::MsgButtons::Ok, forms::MsgIcon::Error);
         return 0;

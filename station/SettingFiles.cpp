@@ -159,10 +159,15 @@ void ReadLanguageFiles()
     }
 }
 
-QString CameraSettingsPath()
+QString CameraSettingsFileName(const QString &deviceName)
 {
-    return forms::fileInFolder(Variabili.WorkDir, Variabili.CaptureDeviceName + QStringLiteral(".TXT"));
+    QString name = deviceName + QStringLiteral(".TXT");
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    name.replace(QLatin1Char('\\'), QLatin1Char('_'));
+    return name;
 }
+
+QString CameraSettingsPath() { return forms::fileInFolder(Variabili.WorkDir, CameraSettingsFileName(Variabili.CaptureDeviceName)); }
 
 void ReadCameraSettings()
 {
@@ -190,7 +195,7 @@ bool WriteCameraSettings(const std::array<int, 9> &capture, const std::array<int
 {
     const QString path = CameraSettingsPath();
     if (path.isEmpty()) {
-        if (error) *error = QStringLiteral("invalid camera settings file name");
+        if (error) *error = CameraSettingsFileName(Variabili.CaptureDeviceName) + QStringLiteral(": not a file name");
         return false;
     }
     QStringList l;

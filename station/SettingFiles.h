@@ -51,12 +51,15 @@ QString MessageFileName();   // LanguageLetter + "Testo.TXT"
 QString HintFileName();      // LanguageLetter + "TestoH.TXT"
 void ReadLanguageFiles();
 
-// The camera settings file of CaptureDeviceName; a name that would leave WorkDir gives empty.
+// The camera settings file's name for a device name: the name + ".TXT", each "/" and "\\" of
+// it replaced by "_" (so "/dev/video0" gives "_dev_video0.TXT").
+QString CameraSettingsFileName(const QString &deviceName);
+// That file of CaptureDeviceName in WorkDir; empty for a name that is no file name there.
 QString CameraSettingsPath();
 void ReadCameraSettings();
 bool WriteCameraSettings(QString *error = nullptr);   // the values Variabili holds
 // The file with these values: the two headers, the sets and the roll, one a line; false
-// with the system's error text.
+// with the file's name and the system's reason.
 bool WriteCameraSettings(const std::array<int, 9> &capture, const std::array<int, 9> &view, int roll,
                          QString *error = nullptr);
 

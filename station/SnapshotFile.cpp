@@ -1,11 +1,11 @@
 #include "SnapshotFile.h"
 
+#include "forms/TextFile.h"
 #include "video/Codecs.h"
 #include "video/Frame.h"
 
 #include <QBuffer>
 #include <QDir>
-#include <QFile>
 
 namespace {
 
@@ -17,16 +17,6 @@ const QList<QRgb> &SixteenColours()
                                      qRgb(128, 128, 128), qRgb(255, 0, 0),     qRgb(0, 255, 0),   qRgb(255, 255, 0),
                                      qRgb(0, 0, 255),     qRgb(255, 0, 255),   qRgb(0, 255, 255), qRgb(255, 255, 255)};
     return colours;
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes, QString &error)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush()) {
-        error = QDir::toNativeSeparators(path) + QStringLiteral(": ") + f.errorString();
-        return false;
-    }
-    return true;
 }
 
 // Start of the name part: after the last separator of either kind.
@@ -117,6 +107,6 @@ SnapshotSave SaveSnapshot(const QImage &frame, const QString &chosenName, int fi
         s.Error = QDir::toNativeSeparators(s.Target.FileName) + QStringLiteral(": the picture could not be encoded");
         return s;
     }
-    s.Ok = writeBytes(s.Target.FileName, bytes, s.Error);
+    s.Ok = forms::writeFileWhole(s.Target.FileName, bytes, &s.Error);
     return s;
 }

@@ -225,8 +225,7 @@ void TFormSetCamera::SalvaClick()
 {
     QString error;
     if (!SettingFiles::WriteCameraSettings(CapturePositions(), ViewPositions(), Variabili.CameraRoll, &error)) {
-        forms::dialogs().message(Variabili.CaptureDeviceName + QStringLiteral(".TXT: ") + error, Variabili.ProgramTitle,
-                                 forms::MsgButtons::Ok, forms::MsgIcon::Error);
+        forms::dialogs().message(error, Variabili.ProgramTitle, forms::MsgButtons::Ok, forms::MsgIcon::Error);
         return;
     }
     accept();

@@ -97,6 +97,25 @@ ToolSelection DecodeListSelection(const ToolList &items, int highlighted)
     return s;
 }
 
+ToolRows RowsOfListItem(const ToolList &items, int highlighted)
+{
+    if (highlighted < 0 || highlighted >= int(items.size())) return {};
+    const ToolListItem &item = items[std::size_t(highlighted)];
+    QString machine, assembly;
+    for (int i = highlighted - 1; i >= 0 && machine.isEmpty(); --i) {
+        const ToolListItem &above = items[std::size_t(i)];
+        if (above.kind == ToolItemKind::Machine) machine = above.text;
+        else if (above.kind != ToolItemKind::Tool && assembly.isEmpty()) assembly = above.text;
+    }
+    switch (item.kind) {
+    case ToolItemKind::Machine: return {QStringLiteral("Macchina"), {item.text}};
+    case ToolItemKind::AssemblyWithTools:
+    case ToolItemKind::SingleAssembly: return {QStringLiteral("Macchina;Assieme"), {machine, item.text}};
+    case ToolItemKind::Tool: break;
+    }
+    return {QStringLiteral("Macchina;Assieme;Utensile"), {machine, assembly, cutAtSeparator(item.text)}};
+}
+
 bool LocateToolRecord(dataset::Table &TabLista, const QString &Machine, const QString &Assembly, QString Tool)
 {
     Tool = cutAtSeparator(Tool);

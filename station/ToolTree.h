@@ -32,6 +32,15 @@ ToolList BuildToolTree(dataset::Table &TabLista, const QString &Machine, const Q
 // The selection that the highlighted item (-1: none) stands for.
 ToolSelection DecodeListSelection(const ToolList &items, int highlighted);
 
+// The rows of TabLista that the item `highlighted` stands for, as Locate's field list and values:
+// a machine's rows; an assembly's rows (a single assembly has one); a tool's rows under the
+// assembly item it is listed under, of either kind. Empty fields when no item is highlighted.
+struct ToolRows {
+    QString fields;
+    QVariantList values;
+};
+ToolRows RowsOfListItem(const ToolList &items, int highlighted);
+
 // Makes the row (Machine, Assembly, Tool) current, the tool cut before its first " -> " and an
 // empty tool meaning the assembly's own row. Not found: false, the cursor stays.
 bool LocateToolRecord(dataset::Table &TabLista, const QString &Machine, const QString &Assembly, QString Tool);

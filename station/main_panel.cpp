@@ -25,6 +25,11 @@ const QString ParkPrefix = QStringLiteral("£?");
 const QString LimeSheet = QStringLiteral("background-color: lime;");
 const QString RedSheet = QStringLiteral("background-color: red;");
 const QString BitmapFilter = QStringLiteral("File Bit Map (*.bmp)");
+// Typing limits of the panel's edits.
+constexpr int MachineNameLength = 20;
+constexpr int NameLength = 30;
+constexpr int HolderLength = 20;
+constexpr int TextLength = 50;
 
 // Focus and double-click events of a panel edit handed to the window.
 class EditEvents : public QObject {
@@ -118,29 +123,28 @@ void TFormMain::buildEditPanel()
         l->setGeometry(x, y, w, 14);
         return l;
     };
-    auto edit = [&](const char *name, int x, int y, int w, int maxLength) {
+    auto edit = [&](const char *name, int x, int y, int w) {
         auto *e = new QLineEdit(p);
         e->setObjectName(QString::fromLatin1(name));
         e->setGeometry(x, y, w, 20);
-        if (maxLength > 0) e->setMaxLength(maxLength);
         return e;
     };
     LblMacchina = label("LblMacchina", 2, 0, 140);
-    EditMacchina = edit("EditMacchina", 2, 14, 140, 20);
+    EditMacchina = edit("EditMacchina", 2, 14, 140);
     LblUtensile = label("LblUtensile", 146, 0, 146);
-    EditUtensile = edit("EditUtensile", 146, 14, 146, 30);
+    EditUtensile = edit("EditUtensile", 146, 14, 146);
     LblAttacco = label("LblAttacco", 2, 36, 131);
-    EditAttacco = edit("EditAttacco", 2, 50, 131, 20);
+    EditAttacco = edit("EditAttacco", 2, 50, 131);
     LblQuotaX = label("LblQuotaX", 146, 36, 70);
-    EditQuotaX = edit("EditQuotaX", 146, 50, 70, 0);
+    EditQuotaX = edit("EditQuotaX", 146, 50, 70);
     LblQuotaY = label("LblQuotaY", 222, 36, 70);
-    EditQuotay = edit("EditQuotay", 222, 50, 70, 0);
+    EditQuotay = edit("EditQuotay", 222, 50, 70);
     LblQuantita = label("LblQuantita", 2, 72, 60);
-    EditQuantita = edit("EditQuantita", 2, 86, 60, 0);
+    EditQuantita = edit("EditQuantita", 2, 86, 60);
     LblModello = label("LblModello", 66, 72, 226);
-    EditModello = edit("EditModello", 66, 86, 226, 50);
+    EditModello = edit("EditModello", 66, 86, 226);
     LblCommento = label("LblCommento", 2, 108, 290);
-    EditCommento = edit("EditCommento", 2, 122, 290, 50);
+    EditCommento = edit("EditCommento", 2, 122, 290);
     LblImmagine = label("LblImmagine", 2, 144, 200);
     PannelloImmagine = new QWidget(p);
     PannelloImmagine->setObjectName(QStringLiteral("PannelloImmagine"));
@@ -175,11 +179,19 @@ void TFormMain::buildEditPanel()
             e->setCursorPosition(cursor);
         });
     }
-    forms::SetKeyPressHandler(EditMacchina, [this](QChar &k) { EditMacchinaKeyPress(k); });
-    forms::SetKeyPressHandler(EditAttacco, [this](QChar &k) { EditAttaccoKeyPress(k); });
-    forms::SetKeyPressHandler(EditCommento, [this](QChar &k) { EditCommentoKeyPress(k); });
-    forms::SetKeyPressHandler(EditModello, [this](QChar &k) { EditCommentoKeyPress(k); });
-    forms::SetKeyPressHandler(EditUtensile, [this](QChar &k) { EditUtensileKeyPress(k); });
+    // Typing stops at each edit's length; texts the program puts in (names read from the file,
+    // the assembly caption of the tool layout) stay whole.
+    const auto limited = [](QLineEdit *e, int most, std::function<void(QChar &)> handler) {
+        forms::SetKeyPressHandler(e, [e, most, handler = std::move(handler)](QChar &k) {
+            handler(k);
+            forms::LimitTyping(e, k, most);
+        });
+    };
+    limited(EditMacchina, MachineNameLength, [this](QChar &k) { EditMacchinaKeyPress(k); });
+    limited(EditAttacco, HolderLength, [this](QChar &k) { EditAttaccoKeyPress(k); });
+    limited(EditCommento, TextLength, [this](QChar &k) { EditCommentoKeyPress(k); });
+    limited(EditModello, TextLength, [this](QChar &k) { EditCommentoKeyPress(k); });
+    limited(EditUtensile, NameLength, [this](QChar &k) { EditUtensileKeyPress(k); });
     forms::SetKeyPressHandler(EditQuantita, [this](QChar &k) { EditQuantitaKeyPress(k); });
     forms::SetKeyPressHandler(EditQuotaX, [this](QChar &k) { EditQuotaXKeyPress(k); });
     forms::SetKeyPressHandler(EditQuotay, [this](QChar &k) { EditQuotaYKeyPress(k); });
@@ -270,11 +282,12 @@ bool machineInArchive(dataset::Table &machines, const QString &name)
 }
 
 // A change of many rows of `t` as one transaction: all of them reach the file or none. A
-// refused write (already reported) rolls back and the table reads the file again.
+// refused write (already reported) rolls back and the table reads the file again; so is a
+// table that is not open.
 bool allOrNone(dataset::Table &t, const std::function<bool()> &change)
 {
     dataset::Connection *c = t.GetConnection();
-    if (!t.Active() || !c) return change();
+    if (!t.CheckActive() || !c) return false;
     if (!c->Begin()) return false;
     if (change() && c->Commit()) return true;
     c->Rollback();
@@ -498,8 +511,9 @@ void TFormMain::CmdOkClick()
         return;
     }
     const QString editM = EditMacchina->text();
-    // 3
-    if (EditModifyMode && (editM.isEmpty() || (EditUtensile->text().isEmpty() && selA != selT))) {
+    // 3; a new record needs its name as well, or it would be stored over its assembly's record.
+    if (EditModifyMode ? editM.isEmpty() || (EditUtensile->text().isEmpty() && selA != selT)
+                       : EditUtensile->text().isEmpty()) {
         notice(v.MessageTexts[32]);
         return;
     }
@@ -625,8 +639,10 @@ void TFormMain::CmdOkClick()
         v.EditPanelDirty = true;   // refused: the panel keeps its unsaved contents
         return;
     }
-    if (!t.Active()) return;
-    t.Append();
+    if (!t.Append()) {   // a table that is not open was reported
+        v.EditPanelDirty = true;
+        return;
+    }
     t.FieldByName(FieldAssieme).SetAsString(assembly);
     if (!CopyEditPanelToRecord()) {
         v.EditPanelDirty = true;
@@ -662,26 +678,15 @@ void TFormMain::CmdCancellaClick()
     if (ListaTabellaBox->Highlighted() < 0) return;
     if (!AskDiscardEditPanel()) return;
     dataset::Table &t = TabellaUtensili;
-    QString fields;
-    QVariantList values;
-    int question = 0;
-    if (v.SelectedAssembly.isEmpty() && v.SelectedTool.isEmpty()) {
-        question = 34;
-        fields = FieldMacchina;
-        values = {v.SelectedMachine};
-    } else if (v.SelectedTool.isEmpty()) {
-        question = 35;
-        fields = QStringLiteral("Macchina;Assieme");
-        values = {v.SelectedMachine, v.SelectedAssembly};
-    } else {
-        question = 36;
-        fields = QStringLiteral("Macchina;Assieme;Utensile");
-        values = {v.SelectedMachine, v.SelectedAssembly.isEmpty() ? v.SelectedTool : v.SelectedAssembly,
-                  v.SelectedTool};
-    }
+    // The rows the highlighted item stands for; a tool under a single assembly is one of that
+    // assembly's rows, not the record of an assembly that bears the tool's name.
+    const int highlighted = ListaTabellaBox->Highlighted();
+    const ToolRows rows = RowsOfListItem(ListaTabellaBox->Items(), highlighted);
+    const ToolItemKind kind = ListaTabellaBox->ItemKind(highlighted);
+    const int question = kind == ToolItemKind::Machine ? 34 : kind == ToolItemKind::AssemblyWithTools ? 35 : 36;
     if (!ask(v.MessageTexts[std::size_t(question)], v.MessageTexts[4])) return;
     const auto deleteRows = [&] {
-        while (t.Active() && t.Locate(fields, values))
+        while (t.Active() && t.Locate(rows.fields, rows.values))
             if (!t.Delete()) return false;
         return true;
     };

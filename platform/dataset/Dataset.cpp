@@ -224,6 +224,8 @@ bool Connection::Open()
     if (sqlite3_open_v2(path.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         return failed(db_ ? errorText(db_) : QStringLiteral("out of memory"));
     sqlite3_extended_result_codes(db_, 1);
+    // A lock that another program holds is waited for before anything gives up.
+    sqlite3_busy_timeout(db_, BusyTimeoutMs);
     // Reading the schema tells a database from any other file.
     Statement probe(db_, QStringLiteral("SELECT count(*) FROM sqlite_master"));
     if (!probe.ok() || probe.step() != SQLITE_ROW) return failed(errorText(db_));
@@ -248,7 +250,9 @@ bool Connection::execute(const char *sql)
 
 bool Connection::InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
 
-bool Connection::Begin() { return execute("BEGIN"); }
+// The write lock is taken at once: a file that another program holds is refused before the
+// first change, not half-way.
+bool Connection::Begin() { return execute("BEGIN IMMEDIATE"); }
 
 bool Connection::Commit() { return execute("COMMIT"); }
 
@@ -406,6 +410,8 @@ bool Table::ensureOpen()
     return fail(QStringLiteral("Table %1 is not open").arg(tableName_));
 }
 
+bool Table::CheckActive() { return ensureOpen(); }
+
 int Table::fieldIndex(const QString &name) const
 {
     for (std::size_t i = 0; i < fields_.size(); ++i)
@@ -429,22 +435,21 @@ const Value &Table::currentValue(int index) const
     return rows_[std::size_t(cursor_)].values[std::size_t(index)];
 }
 
-QString Table::selectList() const
+QString Table::selectList(const std::vector<FieldDef> &fields) const
 {
     QString s = QStringLiteral("SELECT rowid");
-    for (const FieldDef &f : fields_) s += QLatin1Char(',') + quoted(f.name);
+    for (const FieldDef &f : fields) s += QLatin1Char(',') + quoted(f.name);
     return s + QStringLiteral(" FROM ") + quoted(tableName_);
 }
 
-bool Table::Open()
+bool Table::load(std::vector<FieldDef> &fields, std::vector<Row> &rows)
 {
-    Close();
     if (!connection_ || !connection_->Connected())
         return fail(QStringLiteral("Table %1: the connection is not open").arg(tableName_));
     sqlite3 *db = connection_->Handle();
     const QString where = QStringLiteral("Table %1 in \"%2\": ").arg(tableName_, connection_->FileName());
-
-    std::vector<FieldDef> fields;
+    fields.clear();
+    rows.clear();
     {
         Statement info(db, QStringLiteral("PRAGMA table_info(") + quoted(tableName_) + QLatin1Char(')'));
         if (!info.ok()) return fail(where + info.error());
@@ -458,28 +463,29 @@ bool Table::Open()
         if (rc != SQLITE_DONE) return fail(where + info.error());
     }
     if (fields.empty()) return fail(where + QStringLiteral("no such table"));
-    fields_ = std::move(fields);
 
-    Statement select(db, selectList());
-    if (!select.ok()) {
-        fields_.clear();
-        return fail(where + select.error());
-    }
-    const int n = int(fields_.size());
-    std::vector<Row> rows;
+    Statement query(db, selectList(fields));
+    if (!query.ok()) return fail(where + query.error());
+    const int n = int(fields.size());
     std::vector<ColumnTexts> texts(static_cast<std::size_t>(n));
     int rc;
-    while ((rc = select.step()) == SQLITE_ROW) {
+    while ((rc = query.step()) == SQLITE_ROW) {
         Row r;
-        r.rowid = sqlite3_column_int64(select.get(), 0);
+        r.rowid = sqlite3_column_int64(query.get(), 0);
         r.values.reserve(std::size_t(n));
-        for (int i = 0; i < n; ++i) r.values.push_back(texts[std::size_t(i)].take(select.get(), i + 1));
+        for (int i = 0; i < n; ++i) r.values.push_back(texts[std::size_t(i)].take(query.get(), i + 1));
         rows.push_back(std::move(r));
     }
     if (rc != SQLITE_DONE) {
-        fields_.clear();
-        return fail(where + select.error());
+        rows.clear();
+        return fail(where + query.error());
     }
+    return true;
+}
+
+void Table::adopt(std::vector<FieldDef> fields, std::vector<Row> rows)
+{
+    fields_ = std::move(fields);
     rows_ = std::move(rows);
     state_ = State::Browse;
     // The sort order names fields that exist only now.
@@ -487,6 +493,15 @@ bool Table::Open()
     applySort();
     First();
     lastError_.clear();
+}
+
+bool Table::Open()
+{
+    Close();
+    std::vector<FieldDef> fields;
+    std::vector<Row> rows;
+    if (!load(fields, rows)) return false;
+    adopt(std::move(fields), std::move(rows));
     return true;
 }
 
@@ -504,9 +519,16 @@ void Table::Close()
 
 bool Table::Refresh()
 {
-    const bool hadCurrent = state_ != State::Inactive && cursor_ >= 0;
+    if (state_ == State::Inactive) return Open();
+    dropPending();
+    const bool hadCurrent = cursor_ >= 0;
     const qint64 current = hadCurrent ? rows_[std::size_t(cursor_)].rowid : 0;
-    if (!Open() || !hadCurrent) return Active();
+    std::vector<FieldDef> fields;
+    std::vector<Row> rows;
+    // A file that cannot be read now leaves the rows as they were.
+    if (!load(fields, rows)) return false;
+    adopt(std::move(fields), std::move(rows));
+    if (!hadCurrent) return true;
     for (std::size_t r = 0; r < rows_.size(); ++r) {
         if (rows_[r].rowid == current) {
             cursor_ = int(r);
@@ -724,9 +746,9 @@ bool Table::Locate(const QString &fieldNames, const QVariantList &values, Locate
     return false;
 }
 
-void Table::Append()
+bool Table::Append()
 {
-    if (!ensureOpen()) return;
+    if (!ensureOpen()) return false;
     dropPending();
     cursorBeforeAppend_ = cursor_;
     buffer_ = Row();
@@ -736,20 +758,19 @@ void Table::Append()
     state_ = State::Insert;
     bof_ = false;
     eof_ = true;
+    return true;
 }
 
-void Table::Edit()
+bool Table::Edit()
 {
-    if (!ensureOpen()) return;
-    if (state_ == State::Edit || state_ == State::Insert) return;
-    if (cursor_ < 0) {
-        fail(QStringLiteral("Table %1 has no current record to edit").arg(tableName_));
-        return;
-    }
+    if (!ensureOpen()) return false;
+    if (state_ == State::Edit || state_ == State::Insert) return true;
+    if (cursor_ < 0) return fail(QStringLiteral("Table %1 has no current record to edit").arg(tableName_));
     buffer_ = rows_[std::size_t(cursor_)];
     changed_.assign(fields_.size(), false);
     modified_ = false;
     state_ = State::Edit;
+    return true;
 }
 
 void Table::Cancel()
@@ -781,7 +802,7 @@ bool Table::checkLengths(const Row &row, const std::vector<bool> &changed)
 
 bool Table::readRow(qint64 rowid, Row &row)
 {
-    Statement s(connection_->Handle(), selectList() + QStringLiteral(" WHERE rowid = ?"));
+    Statement s(connection_->Handle(), selectList(fields_) + QStringLiteral(" WHERE rowid = ?"));
     if (!s.ok()) {
         lastError_ = s.error();
         return false;
@@ -837,6 +858,11 @@ bool Table::Post()
         for (std::size_t k = 0; k < set.size(); ++k) s.bind(int(k) + 1, buffer_.values[std::size_t(set[k])]);
         if (s.step() != SQLITE_DONE) {
             lastError_ = s.error();
+            return failed();
+        }
+        // A trigger may drop the row without an error.
+        if (sqlite3_changes(db) == 0) {
+            lastError_ = QStringLiteral("The file did not store the new record of table %1").arg(tableName_);
             return failed();
         }
         rowid = sqlite3_last_insert_rowid(db);
@@ -896,6 +922,8 @@ bool Table::Delete()
     if (!s.ok()) return fail(s.error());
     s.bind(1, rows_[std::size_t(cursor_)].rowid);
     if (s.step() != SQLITE_DONE) return fail(s.error());
+    if (sqlite3_changes(connection_->Handle()) == 0)
+        return fail(QStringLiteral("The file did not delete the record of table %1").arg(tableName_));
     rows_.erase(rows_.begin() + cursor_);
     if (cursor_ >= int(rows_.size())) cursor_ = int(rows_.size()) - 1;
     bof_ = eof_ = rows_.empty();

@@ -18,6 +18,10 @@ namespace dataset {
 // The standard error box.
 void ShowErrorBox(const QString &text);
 
+// How long a connection waits for a lock that another program holds on its file before the
+// read or write gives up with the provider's "database is locked".
+inline constexpr int BusyTimeoutMs = 3000;
+
 class Connection {
 public:
     Connection() = default;
@@ -39,7 +43,9 @@ public:
     sqlite3 *Handle() const { return db_; }
 
     // One transaction: the writes between Begin and Commit reach the file all together, and
-    // Rollback undoes them (also when the file already undid them itself). A failure is reported.
+    // Rollback undoes them (also when the file already undid them itself). Begin takes the
+    // file's write lock, so a file that cannot be written is refused there. A failure is
+    // reported.
     bool Begin();
     bool Commit();
     bool Rollback();
@@ -114,9 +120,12 @@ public:
     // Drops the rows; a change not posted is lost.
     void Close();
     // Reads the rows again, so that they match the file after a rollback; a change not posted is
-    // lost. The same record stays current while it exists, otherwise the first one.
+    // lost. The same record stays current while it exists, otherwise the first one. A file that
+    // cannot be read is reported and the table keeps the rows it had.
     bool Refresh();
     bool Active() const { return state_ != State::Inactive; }
+    // True when open; otherwise the error box says that the table is not open.
+    bool CheckActive();
     State GetState() const { return state_; }
 
     // "Name ASC, Other DESC"; an empty text gives the file's order. Texts compare by their
@@ -144,15 +153,18 @@ public:
         return Locate(fieldName, QVariantList{value}, options);
     }
 
-    // A new empty row after the last one; Post writes only the fields that were set.
-    void Append();
-    void Edit();
+    // A new empty row after the last one; Post writes only the fields that were set. False
+    // (reported) on a table that is not open.
+    bool Append();
+    bool Edit();
     // Writes the row. A failure drops the change (nothing half-written stays), reports the
-    // provider's error and returns false. The posted row takes its place in the sort order and
-    // stays current.
+    // provider's error and returns false; so does a row the file drops without an error (a
+    // trigger's RAISE(IGNORE)). The posted row takes its place in the sort order and stays
+    // current.
     bool Post();
     void Cancel();
-    // Removes the current row; the row after it becomes current, or the new last row.
+    // Removes the current row; the row after it becomes current, or the new last row. A row the
+    // file keeps is reported and stays.
     bool Delete();
     bool Modified() const { return modified_; }
 
@@ -181,6 +193,8 @@ private:
     };
 
     int fieldIndex(const QString &name) const;
+    bool load(std::vector<FieldDef> &fields, std::vector<Row> &rows);
+    void adopt(std::vector<FieldDef> fields, std::vector<Row> rows);
     bool parseSort(const QString &order, std::vector<SortKey> &keys);
     bool fail(const QString &text);
     bool ensureOpen();
@@ -189,7 +203,7 @@ private:
     void applySort();
     std::size_t sortedPosition(const Row &row) const;
     bool readRow(qint64 rowid, Row &row);
-    QString selectList() const;
+    QString selectList(const std::vector<FieldDef> &fields) const;
     bool checkLengths(const Row &row, const std::vector<bool> &changed);
     const Value &currentValue(int index) const;
 

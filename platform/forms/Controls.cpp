@@ -102,6 +102,11 @@ void SetKeyPressHandler(QLineEdit *edit, std::function<void(QChar &)> handler)
     edit->setAcceptDrops(false);
 }
 
+void LimitTyping(const QLineEdit *edit, QChar &key, int most)
+{
+    if (key.isPrint() && edit->text().size() - edit->selectedText().size() >= most) key = QChar();
+}
+
 void SetHintPause(int ms)
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance())) return;

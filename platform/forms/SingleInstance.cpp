@@ -1,29 +1,42 @@
 #include "SingleInstance.h"
 
 #include <QDir>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 namespace forms {
 
-QString SingleInstance::lockFolder()
+namespace {
+
+QString runtimeFolder()
 {
     const QByteArray override_ = qgetenv("STATION_LOCK_DIR");
     if (!override_.isEmpty()) return QString::fromLocal8Bit(override_);
     const QByteArray rt = qgetenv("XDG_RUNTIME_DIR");
     if (!rt.isEmpty() && QDir(QString::fromLocal8Bit(rt)).exists()) return QString::fromLocal8Bit(rt);
-    return QDir::tempPath();
+    return QString();
+}
+
+} // namespace
+
+QString SingleInstance::lockPath(const QString &name)
+{
+    QString safe = name;
+    safe.replace('/', '_');
+    const QString own = runtimeFolder();
+    if (own.isEmpty()) safe += QLatin1Char('.') + QString::number(::getuid());
+    return QDir(own.isEmpty() ? QDir::tempPath() : own).filePath(safe + QStringLiteral(".instance.lock"));
 }
 
 SingleInstance::SingleInstance(const QString &name)
 {
-    QString safe = name;
-    safe.replace('/', '_');
-    const QByteArray path = QDir(lockFolder()).filePath(safe + QStringLiteral(".instance.lock")).toLocal8Bit();
-    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const QByteArray path = lockPath(name).toLocal8Bit();
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        heldElsewhere_ = errno == EWOULDBLOCK;
         ::close(fd);
         return;
     }

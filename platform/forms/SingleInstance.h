@@ -11,11 +11,18 @@ public:
     ~SingleInstance();
     SingleInstance(const SingleInstance &) = delete;
     SingleInstance &operator=(const SingleInstance &) = delete;
-    // True when this process holds the lock; false when another one already does.
+    // True when this process holds the lock.
     bool acquired() const { return fd_ >= 0; }
-    static QString lockFolder();   // $XDG_RUNTIME_DIR or the temporary folder
+    // True only when a running process holds the lock. A lock file that cannot be opened or
+    // locked at all (a folder that cannot be written, a file of another user) stops nobody.
+    bool heldByAnother() const { return heldElsewhere_; }
+    // The lock file of a program name: in $XDG_RUNTIME_DIR (a folder of the user's own), else in
+    // the temporary folder with the user's id in its name, so that every user has a lock of
+    // their own.
+    static QString lockPath(const QString &name);
 private:
     int fd_ = -1;
+    bool heldElsewhere_ = false;
 };
 
 } // namespace forms

@@ -12,8 +12,14 @@ QByteArray toAnsi(const QString &text);      // text to Windows-1252 ('?' for wh
 
 // All lines of a file (split at LF, a trailing CR stripped); nullopt when it cannot be opened.
 std::optional<QStringList> readTextLines(const QString &path);
-// Writes every line followed by CR LF, replacing the file. False with the system's error text.
+// Writes every line followed by CR LF, replacing the file as writeFileWhole does.
 bool writeTextLines(const QString &path, const QStringList &lines, QString *error = nullptr);
+
+// Replaces the file's content with bytes: they go into a new file beside it, which is flushed
+// to the disk and then renamed over the old one (keeping its permissions). On any failure the
+// old file stays as it was, nothing else is left behind, and error reads "<file>: <the
+// system's reason>".
+bool writeFileWhole(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 // The line at index i (0-based), empty past the end.
 inline QString lineAt(const QStringList &lines, int i) { return i >= 0 && i < lines.size() ? lines[i] : QString(); }

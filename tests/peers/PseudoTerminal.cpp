@@ -76,6 +76,12 @@ void PseudoTerminal::write(const QByteArray &bytes)
     }
 }
 
+void PseudoTerminal::writeSome(const QByteArray &bytes)
+{
+    const ssize_t n = ::write(master_, bytes.constData(), std::size_t(bytes.size()));
+    (void)n;
+}
+
 PortTableFile::PortTableFile(const std::vector<Entry> &entries)
 {
     path_ = dir_.filePath(QStringLiteral("ports.tsv"));

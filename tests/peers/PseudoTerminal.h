@@ -22,6 +22,7 @@ public:
     int slaveBaud() const;
     QByteArray readAvailable();                 // what the program sent, non-blocking
     void write(const QByteArray &bytes);        // to the program
+    void writeSome(const QByteArray &bytes);    // what fits now; the rest is dropped
 private:
     int master_ = -1;
     int slaveKeep_ = -1;   // keeps the slave side open so the line settings persist

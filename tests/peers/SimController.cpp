@@ -31,6 +31,8 @@ SimController::~SimController()
 void SimController::run()
 {
     while (!stop_) {
+        // About 4 KB a second while streaming, as a fast line would deliver them.
+        if (streamFlowing_) pty_.writeSome("ABCDEFGH");
         pollfd p{pty_.masterFd(), POLLIN, 0};
         if (::poll(&p, 1, 2) <= 0 || !(p.revents & POLLIN)) continue;
         const QByteArray bytes = pty_.readAvailable();
@@ -70,6 +72,10 @@ void SimController::onByte(char c, int baud)
                 // The answer goes out at the speed the command came in.
                 answer = !silent_ && baud == before;
             }
+        }
+        if (answer && streamOnAnswer_) {
+            streamFlowing_ = true;
+            answer = false;
         }
         changed_.notify_all();
     }
@@ -323,5 +329,14 @@ void SimController::setLateReply(int delayMs)
     std::lock_guard lock(mutex_);
     lateMs_ = delayMs;
 }
+
+void SimController::setStreaming(bool on)
+{
+    std::lock_guard lock(mutex_);
+    streamOnAnswer_ = on;
+    if (!on) streamFlowing_ = false;
+}
+
+bool SimController::streaming() const { return streamFlowing_; }
 
 } // namespace peers

@@ -69,6 +69,10 @@ public:
     // Replies in two writes with a gap; a negative gap: the second half never comes.
     void setInPieces(bool on, int gapMs = 30);
     void setLateReply(int delayMs);           // waits this long before answering (0: at once)
+    // Answers the next command with a steady stream of bytes that never holds a CR or LF (a
+    // wrong device or speed on the line) and keeps streaming until the switch is turned off.
+    void setStreaming(bool on);
+    bool streaming() const;                   // the stream is flowing
 
 private:
     void run();
@@ -101,6 +105,8 @@ private:
     std::map<QByteArray, QByteArray> answers_;
     QByteArray lineEnd_ = "\r";
     bool silent_ = false, garbled_ = false, pieces_ = false;
+    bool streamOnAnswer_ = false;
+    std::atomic<bool> streamFlowing_{false};
     int gapMs_ = 30, lateMs_ = 0;
 
     std::atomic<bool> stop_{false};

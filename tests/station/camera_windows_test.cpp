@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QScrollBar>
@@ -217,21 +218,49 @@ TEST_F(CameraWindows, UnwritableFileIsReportedWithTheSystemsError)
     setCamera->SalvaClick();
     ASSERT_EQ(dialogs.script.asked.size(), 1u);
     const AskedDialog &d = dialogs.script.asked[0];
-    EXPECT_EQ(d.text, CameraFile + ": " + probe.errorString());
+    EXPECT_EQ(d.text, QDir::toNativeSeparators(probe.fileName()) + ": " + probe.errorString());
     EXPECT_EQ(d.caption, Variabili.ProgramTitle);
     EXPECT_EQ(d.icon, forms::MsgIcon::Error);
     EXPECT_TRUE(setCamera->isVisible()) << "the window stays open after a failed save";
     EXPECT_EQ(w.read(CameraFile), before);
 }
 
-TEST_F(CameraWindows, DeviceNameThatWouldLeaveTheWorkFolderIsRefused)
+TEST_F(CameraWindows, DeviceNameThatWouldLeaveTheWorkFolderStaysInIt)
 {
     startBoth();
     Variabili.CaptureDeviceName = "../escaped";
     setCamera->SalvaClick();
-    ASSERT_EQ(dialogs.script.asked.size(), 1u);
-    EXPECT_TRUE(dialogs.script.asked[0].text.startsWith("../escaped.TXT: "));
+    EXPECT_TRUE(dialogs.script.asked.empty());
+    EXPECT_TRUE(w.exists(".._escaped.TXT"));
     EXPECT_FALSE(QFile::exists(QDir(w.path()).filePath("../escaped.TXT")));
+}
+
+// A device named by a path (here a picture played as the camera) keeps the settings saved for
+// it: the next start puts them on the camera instead of zeros.
+TEST_F(CameraWindows, DeviceNamedByAPathKeepsItsSettingsAcrossStarts)
+{
+    const QString device = "file:" + w.file("Offline camera.bmp");
+    QStringList settings = stationtest::OfflineSettings();
+    settings[12] = device;
+    w.writeLines("TaraQv.TXT", settings);
+    startBoth();
+    ASSERT_TRUE(camera().isOpen()) << camera().lastError().toStdString();
+    setCamera->Clum->setValue(77);
+    setCamera->CBil->setValue(3100);
+    setCamera->SalvaClick();
+    EXPECT_TRUE(dialogs.script.asked.empty());
+    const QString file = SettingFiles::CameraSettingsFileName(device);
+    EXPECT_FALSE(file.contains('/'));
+    ASSERT_TRUE(w.exists(file));
+
+    setCamera.reset();
+    pTele.reset();
+    form->FreeFrameFilter();
+    form.reset();
+    startBoth();
+    ASSERT_TRUE(camera().isOpen());
+    EXPECT_EQ(live().brightness, 77);
+    EXPECT_EQ(live().whiteBalance, 3100);
 }
 
 TEST_F(CameraWindows, CameraButtonOpensTheDevicesVideoCaptureDialog)

@@ -427,7 +427,7 @@ TEST_F(CncFileOutput, AFileThatCannotBeWrittenIsReported)
     d.script.answerFile(work.file("no folder/out.nc"));
     cnc->StartCnc->click();
     ASSERT_EQ(d.script.asked.size(), 2u);
-    EXPECT_TRUE(d.script.asked[1].text.startsWith("Cannot create file \"" + work.file("no folder/out.nc") + "\". "))
+    EXPECT_TRUE(d.script.asked[1].text.startsWith(work.file("no folder/out.nc") + ": "))
         << d.script.asked[1].text.toStdString();
 }
 

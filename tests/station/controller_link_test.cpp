@@ -2,6 +2,7 @@
 #include "StationTestSupport.h"
 #include "peers/SimController.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <functional>
 #include <gtest/gtest.h>
@@ -235,6 +236,26 @@ TEST_F(LinkTest, SilentControllerCostsOneTimeOut)
     EXPECT_FALSE(Variabili.ReplyReceived);
     // The next exchange starts afresh.
     sim->setSilent(false);
+    sim->setPositions(1, 2);
+    EXPECT_EQ(send("TPD\r"), "POS D 1");
+    EXPECT_TRUE(Variabili.ReplyReceived);
+}
+
+TEST_F(LinkTest, ALineThatStreamsWithoutATerminatorEndsAsAMissingAnswer)
+{
+    start(SimController::Generation::Older);
+    sim->setStreaming(true);
+    QElapsedTimer t;
+    t.start();
+    const QString reply = send("TPD\r");
+    const qint64 took = t.elapsed();
+    EXPECT_TRUE(sim->streaming());
+    EXPECT_FALSE(Variabili.ReplyReceived);
+    EXPECT_TRUE(reply.startsWith("ABCDEFGH")) << "what arrived is kept, as after any time-out";
+    EXPECT_GE(took, ExchangeTimeLimit.count() - 50);
+    EXPECT_LT(took, ExchangeTimeLimit.count() + 1000);
+    // The line quiet again: the next exchange starts afresh.
+    sim->setStreaming(false);
     sim->setPositions(1, 2);
     EXPECT_EQ(send("TPD\r"), "POS D 1");
     EXPECT_TRUE(Variabili.ReplyReceived);

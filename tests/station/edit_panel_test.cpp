@@ -3,6 +3,7 @@
 // values from the live gauges, the stock decrement and the picture choice.
 #include "GeCostiQv.h"
 #include "GeMacchinaQv.h"
+#include "LockedFile.h"
 #include "StationTestSupport.h"
 #include "Variabili.h"
 #include "forms/DialogService.h"
@@ -125,6 +126,21 @@ protected:
         return l;
     }
     QStringList asked() const { return dialogs.script.texts(); }
+    // Every field of every row, sorted.
+    QStringList allRows() const
+    {
+        return query(work.file(ToolListFile), "SELECT Macchina, Assieme, Utensile, Attacco, Commento, QuotaX, QuotaY,"
+                                              " Modello, Quantita, FileImmagine FROM TabLista");
+    }
+    // The selected machine renamed in the panel and saved, the question answered Yes.
+    void renameMachineTo(const QString &name)
+    {
+        form->CmdModifica->click();
+        form->EditMacchina->setText(name);
+        Variabili.EditPanelDirty = true;
+        dialogs.script.answer(forms::MsgResult::Yes);
+        form->CmdOk->click();
+    }
 
     WorkFolder work;
     forms::ScopedDialogs dialogs;
@@ -562,6 +578,127 @@ TEST_F(EditPanel, DeleteByTheSelection)
     EXPECT_EQ(toolRows(), rows);
 }
 
+// A tool listed under a single assembly (an assembly whose one row is not its own record), and
+// an assembly record that bears the tool's name.
+TEST_F(EditPanel, DeleteRemovesTheRowsOfTheHighlightedItemAndNoOther)
+{
+    TFormMain &f = *form;
+    ASSERT_TRUE(stationtest::ExecSql(work.file(ToolListFile),
+                                     "INSERT INTO TabLista (Macchina, Assieme, Utensile, Commento) VALUES"
+                                     " ('M5','S','T7','seven'), ('M5','T7','T7','own'), ('M5','R','T8','eight')"));
+    ASSERT_TRUE(f.TabellaUtensili.Refresh());
+    struct Case {
+        QString assembly;
+        QString item;
+        QString gone;
+    } cases[] = {
+        {"S", "T7 -> seven", "M5/S/T7"},   // the tool under the single assembly S
+        {"", "R", "M5/R/T8"},              // a single assembly whose one row is a tool
+    };
+    QStringList rows = StartRows;
+    rows << "M5/R/T8" << "M5/S/T7" << "M5/T7/T7";
+    rows.sort();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item.toStdString());
+        form->BuildToolTree("M5", c.assembly);
+        const int index = texts().indexOf(c.item);
+        ASSERT_GE(index, 0) << texts().join(", ").toStdString();
+        select("M5", c.assembly, index);
+        dialogs.script.asked.clear();
+        dialogs.script.answer(forms::MsgResult::Yes);
+        f.CmdCancella->click();
+        EXPECT_EQ(asked(), QStringList{"M36"});
+        rows.removeAll(c.gone);
+        EXPECT_EQ(toolRows(), rows);
+    }
+    EXPECT_TRUE(rows.contains("M5/T7/T7"));
+}
+
+TEST_F(EditPanel, NewToolWithoutANameIsRefusedAndTheAssemblyRecordStays)
+{
+    TFormMain &f = *form;
+    const QStringList before = allRows();
+    select("M1", "", 1);   // A1
+    f.CmdInserisce->click();
+    ASSERT_EQ(f.EditUtensile->text(), "");
+    typeInto(f.EditCommento, "no name");
+    dialogs.script.answer(forms::MsgResult::Yes);   // were the overwrite question asked
+    f.CmdOk->click();
+    EXPECT_EQ(asked(), QStringList{"M32"});
+    EXPECT_FALSE(f.InserisceCambia->isHidden());
+    EXPECT_TRUE(Variabili.EditPanelDirty);
+    EXPECT_EQ(allRows(), before);
+
+    // A new assembly whose name was emptied is refused the same way.
+    Variabili.EditPanelDirty = false;
+    select("", "", 0);
+    f.CmdInserisce->click();
+    f.EditUtensile->clear();
+    typeInto(f.EditAttacco, "x");
+    dialogs.script.asked.clear();
+    f.CmdOk->click();
+    EXPECT_EQ(asked(), QStringList{"M32"});
+    EXPECT_EQ(toolRows(), StartRows);
+}
+
+TEST_F(EditPanel, TextsTheProgramPutsIntoTheEditsAreNeverCut)
+{
+    TFormMain &f = *form;
+    const QString machine = "MACHINE NAME OF 25 CHARS";     // more than the 20 typed
+    const QString assembly = "AN ASSEMBLY OF 29 CHARACTERS";   // with "M3" in front, more than 20
+    ASSERT_TRUE(stationtest::ExecSql(work.file(ToolListFile),
+                                     QString("INSERT INTO TabLista (Macchina, Assieme, Utensile, Commento, QuotaX, Quantita)"
+                                             " VALUES ('%1','%2','%2','own',1,1), ('%1','%2','T1','one',2,1)")
+                                         .arg(machine, assembly)));
+    ASSERT_TRUE(stationtest::ExecSql(work.file(MachinesFile),
+                                     QString("INSERT INTO TabMacchine (Macchina) VALUES ('%1')").arg(machine)));
+    ASSERT_TRUE(f.TabellaUtensili.Refresh());
+    ASSERT_TRUE(f.TabellaMacchina.Refresh());
+
+    // A new tool of the assembly stores the holder text whole.
+    form->BuildToolTree(machine, "");
+    select(machine, "", texts().indexOf(assembly));
+    f.CmdInserisce->click();
+    EXPECT_EQ(f.EditMacchina->text(), machine);
+    EXPECT_EQ(f.EditAttacco->text(), "M3" + assembly);
+    typeInto(f.EditUtensile, "2");
+    f.CmdOk->click();
+    EXPECT_TRUE(f.InserisceCambia->isHidden()) << asked().join(", ").toStdString();
+    EXPECT_EQ(row("Macchina || '|' || Assieme || '|' || Attacco", "Utensile = '2'"), machine + "|" + assembly + "|M3" + assembly);
+
+    // Changing only a tool's comment asks to overwrite it, renames nothing and moves nothing.
+    form->BuildToolTree(machine, assembly);
+    select(machine, assembly, texts().indexOf("T1 -> one"));
+    f.CmdModifica->click();
+    EXPECT_EQ(f.EditMacchina->text(), machine);
+    typeInto(f.EditCommento, "!");
+    dialogs.script.asked.clear();
+    dialogs.script.answer(forms::MsgResult::Yes);
+    f.CmdOk->click();
+    EXPECT_EQ(asked(), QStringList{"M31"});
+    EXPECT_EQ(row("Commento", "Utensile = 'T1' AND Assieme = '" + assembly + "'"), "one!");
+    EXPECT_EQ(row("count(*)", "Macchina = '" + machine + "'"), "3");
+
+    // Typing still stops at each edit's length, also over a longer text set by the program.
+    Variabili.EditPanelDirty = false;
+    select("", "", 0);
+    f.CmdInserisce->click();
+    struct Case {
+        QLineEdit *edit;
+        int most;
+    } cases[] = {{f.EditMacchina, 20}, {f.EditUtensile, 30}, {f.EditAttacco, 20}, {f.EditCommento, 50}};
+    for (const Case &c : cases) {
+        c.edit->clear();
+        typeInto(c.edit, QString(c.most + 5, 'A'));
+        EXPECT_EQ(c.edit->text().size(), c.most) << c.edit->objectName().toStdString();
+        c.edit->setText(QString(c.most + 5, 'B'));
+        typeInto(c.edit, "C");
+        EXPECT_EQ(c.edit->text(), QString(c.most + 5, 'B'));
+        typeInto(c.edit, QString(QChar(8)));
+        EXPECT_EQ(c.edit->text().size(), c.most + 4) << "backspace shortens it";
+    }
+}
+
 TEST_F(EditPanel, ClearAsksBeforeDiscardingAndResetsTheMachine)
 {
     TFormMain &f = *form;
@@ -796,21 +933,16 @@ TEST_F(EditPanel, MachineRenameOrAssemblyDeleteThatTheFileRefusesHalfWayChangesN
                                      "CREATE TRIGGER refuseDelete BEFORE DELETE ON TabLista"
                                      " WHEN OLD.Macchina = 'M2' AND OLD.Utensile = 'T1' BEGIN"
                                      " SELECT RAISE(ABORT, 'delete refused by the file'); END;"));
-    const QString allFields = "Macchina, Assieme, Utensile, Attacco, Commento, QuotaX, QuotaY, Modello, Quantita, FileImmagine";
-    const QStringList before = query(work.file(ToolListFile), "SELECT " + allFields + " FROM TabLista");
+    const QStringList before = allRows();
     select("", "", 0);
-    f.CmdModifica->click();
-    f.EditMacchina->setText("M2");
-    Variabili.EditPanelDirty = true;
-    dialogs.script.answer(forms::MsgResult::Yes);
-    f.CmdOk->click();
+    renameMachineTo("M2");
     ASSERT_EQ(dialogs.script.asked.size(), 2u);
     EXPECT_EQ(dialogs.script.asked[0].text, "M33");
     EXPECT_TRUE(dialogs.script.asked[1].text.contains("refused by the file"));
     EXPECT_EQ(dialogs.script.asked[1].icon, forms::MsgIcon::Error);
     EXPECT_FALSE(f.InserisceCambia->isHidden());
     EXPECT_TRUE(Variabili.EditPanelDirty);
-    EXPECT_EQ(query(work.file(ToolListFile), "SELECT " + allFields + " FROM TabLista"), before);
+    EXPECT_EQ(allRows(), before);
     // The table reads as the file holds it.
     dataset::Table &t = f.TabellaUtensili;
     EXPECT_EQ(t.RecordCount(), StartRows.size());
@@ -827,10 +959,69 @@ TEST_F(EditPanel, MachineRenameOrAssemblyDeleteThatTheFileRefusesHalfWayChangesN
     ASSERT_EQ(dialogs.script.asked.size(), 2u);
     EXPECT_EQ(dialogs.script.asked[0].text, "M35");
     EXPECT_TRUE(dialogs.script.asked[1].text.contains("delete refused by the file"));
-    EXPECT_EQ(query(work.file(ToolListFile), "SELECT " + allFields + " FROM TabLista"), before);
+    EXPECT_EQ(allRows(), before);
     EXPECT_TRUE(t.Locate("Macchina;Assieme;Utensile", QVariantList{"M2", "A1", "A1"}));
     EXPECT_EQ(t.RecordCount(), StartRows.size());
     EXPECT_FALSE(f.TabellaUtensili.GetConnection()->InTransaction());
+}
+
+TEST_F(EditPanel, AFileAnotherProgramHoldsRefusesEachSaveAndLosesNothing)
+{
+    TFormMain &f = *form;
+    select("", "", 0);
+    const QStringList shown = texts();
+    testfaults::LockedFile other(work.file(ToolListFile));
+    ASSERT_TRUE(other.locked());
+
+    // A machine rename: refused after the wait; list, table and panel as they were.
+    renameMachineTo("M2");
+    ASSERT_EQ(dialogs.script.asked.size(), 2u);
+    EXPECT_EQ(dialogs.script.asked[0].text, "M33");
+    EXPECT_TRUE(dialogs.script.asked[1].text.contains("database is locked")) << dialogs.script.asked[1].text.toStdString();
+    EXPECT_EQ(dialogs.script.asked[1].icon, forms::MsgIcon::Error);
+    EXPECT_FALSE(f.InserisceCambia->isHidden());
+    EXPECT_TRUE(Variabili.EditPanelDirty);
+    EXPECT_EQ(texts(), shown);
+    EXPECT_EQ(f.TabellaUtensili.RecordCount(), StartRows.size());
+
+    // A new tool: refused as well, and the typing stays in the open panel.
+    Variabili.EditPanelDirty = false;
+    f.CmdAnnullaClick();
+    select("M1", "", 1);
+    f.CmdInserisce->click();
+    typeInto(f.EditUtensile, "6");
+    dialogs.script.asked.clear();
+    f.CmdOk->click();
+    ASSERT_EQ(dialogs.script.asked.size(), 1u);
+    EXPECT_TRUE(dialogs.script.asked[0].text.contains("database is locked"));
+    EXPECT_FALSE(f.InserisceCambia->isHidden());
+    EXPECT_TRUE(Variabili.EditPanelDirty);
+    EXPECT_EQ(f.EditUtensile->text(), "6");
+    EXPECT_EQ(f.TabellaUtensili.RecordCount(), StartRows.size());
+
+    // The other program lets go: the same save goes through.
+    other.release();
+    f.CmdOk->click();
+    EXPECT_EQ(dialogs.script.asked.size(), 1u);
+    EXPECT_TRUE(f.InserisceCambia->isHidden());
+    EXPECT_EQ(row("Macchina || Assieme", "Utensile = '6'"), "M1A1");
+}
+
+TEST_F(EditPanel, AToolTheFileDropsIsReportedAndNotListed)
+{
+    TFormMain &f = *form;
+    ASSERT_TRUE(stationtest::ExecSql(work.file(ToolListFile), "CREATE TRIGGER dropped BEFORE INSERT ON TabLista BEGIN"
+                                                              " SELECT RAISE(IGNORE); END;"));
+    select("M1", "A1", 1);
+    f.CmdInserisce->click();
+    typeInto(f.EditUtensile, "6");
+    f.CmdOk->click();
+    ASSERT_EQ(dialogs.script.asked.size(), 1u);
+    EXPECT_EQ(dialogs.script.asked[0].icon, forms::MsgIcon::Error);
+    EXPECT_FALSE(f.InserisceCambia->isHidden());
+    EXPECT_TRUE(Variabili.EditPanelDirty);
+    EXPECT_EQ(texts(), (QStringList{"M1", "A1", "T1 -> one", "T2 -> two", "S1", "M2", "M9"}));
+    EXPECT_EQ(toolRows(), StartRows);
 }
 
 TEST_F(EditPanel, KeyFiltersAndFocusColours)

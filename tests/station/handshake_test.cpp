@@ -277,6 +277,24 @@ TEST_F(Station, SilentControllerAtTheVersionQueryExits)
     EXPECT_EQ(sim->commands().size(), wire.size());
 }
 
+TEST_F(Station, AStreamingLineEndsTheHandshakeAsASilentControllerDoes)
+{
+    // The wrong device on the port: every command is answered by bytes that never end.
+    start(Gen::Older, 0);
+    sim->setStreaming(true);
+    QElapsedTimer t;
+    t.start();
+    machine->Handshake();
+    EXPECT_LT(t.elapsed(), 4 * ExchangeTimeLimit.count());
+    EXPECT_TRUE(sim->streaming());
+    ASSERT_EQ(dialogs.script.asked.size(), 1u);
+    EXPECT_EQ(dialogs.script.asked[0].text, MachinePoll::DisconnectedText(1));
+    EXPECT_EQ(window.settingsShown, 1);
+    EXPECT_EQ(window.exits, 1);
+    EXPECT_TRUE(machine->Ended());
+    EXPECT_EQ(sim->commands(), (std::vector<QByteArray>{"lLSW\r", "LSW\r", "LSW\r"}));
+}
+
 TEST_F(Station, ReferencingThroughNDAndL)
 {
     for (Gen g : {Gen::Older, Gen::Newer}) {
@@ -409,6 +427,9 @@ TEST_F(Station, NoPositionKeepsTheLastValue)
         {"garbled", Gen::Older, [](SimController &s) { s.setGarbled(true); }, {"TPD\r"}},
         {"garbled, newer", Gen::Newer, [](SimController &s) { s.setGarbled(true); }, {"X"}},
         {"no number after the blank", Gen::Older, [](SimController &s) { s.setAnswer("TPD", "POS D "); }, {"TPD\r"}},
+        // Bytes without end: the exchange ends after its time limit and the poll step with it.
+        {"streaming", Gen::Older, [](SimController &s) { s.setStreaming(true); }, {"TPD\r"}},
+        {"streaming, newer", Gen::Newer, [](SimController &s) { s.setStreaming(true); }, {"X"}},
         {"garbled L", Gen::Older, [](SimController &s) { s.setAnswer("TPL", "POS L 1x"); }, {"TPD\r", "TPL\r"}},
     };
     for (const Case &c : cases) {

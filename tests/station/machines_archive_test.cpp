@@ -305,6 +305,29 @@ TEST_F(MachinesArchive, ChangeWritesTheNamedRecordAndKeepsOffsetsNotTaken)
     EXPECT_FALSE(MachineFormDirty);
 }
 
+TEST_F(MachinesArchive, ANameOrCommentLongerThanTypingAllowsIsShownAndChangedWhole)
+{
+    const QString name = "MACHINE NAME OF 25 CHARS";
+    const QString comment = QString(60, 'c');
+    start(QString("INSERT INTO TabMacchine (Macchina, Commento, OrigineX) VALUES ('%1', '%2', 1)").arg(name, comment));
+    forms::ScopedDialogs d;
+    open();
+    EXPECT_EQ(win->EditMAcchina->text(), name);
+    EXPECT_EQ(win->EditCommento->text(), comment);
+    win->EditOriX->setText("9");
+    MachineFormDirty = true;
+    win->ChangeClick();
+    EXPECT_TRUE(d.script.asked.empty());
+    EXPECT_EQ(storedNumber(file(), name, "OrigineX"), 9.0);
+    EXPECT_EQ(storedCount(file()), 1);
+    // Typing stops at 20 and 50 characters.
+    for (auto [edit, most] : {std::pair{win->EditMAcchina, 20}, std::pair{win->EditCommento, 50}}) {
+        edit->clear();
+        typeInto(edit, QString(most + 3, 'A'));
+        EXPECT_EQ(edit->text().size(), most) << edit->objectName().toStdString();
+    }
+}
+
 TEST_F(MachinesArchive, DeleteAsksAndRemovesTheNamedRecordOnly)
 {
     QString error;

@@ -2,6 +2,7 @@
 #include "StationTestSupport.h"
 #include "forms/SingleInstance.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -21,6 +22,20 @@ QProcessEnvironment environment(const QString &lockDir, const QString &log)
     env.insert("STATION_DIALOG_LOG", log);
     env.remove("STATION_PORTS");
     return env;
+}
+
+// A start in the work folder that is not refused: the program keeps running, with no message.
+void expectTheStartGoesOn(const WorkFolder &w, const QString &lockDir, const QString &log)
+{
+    QProcess station;
+    station.setWorkingDirectory(w.path());
+    station.setProcessEnvironment(environment(lockDir, w.file(log)));
+    station.start(velmora(), {});
+    ASSERT_TRUE(station.waitForStarted(5000));
+    EXPECT_FALSE(station.waitForFinished(2500));
+    EXPECT_FALSE(w.read(log).contains("in esecuzione"));
+    station.kill();
+    station.waitForFinished(5000);
 }
 
 } // namespace
@@ -44,7 +59,7 @@ TEST(Program, SecondStartShowsTheMessageAndEndsTheFirstKeepsRunning)
     t.start();
     bool held = false;
     while (!held && t.elapsed() < 15000) {
-        held = !forms::SingleInstance("Velmora").acquired();
+        held = forms::SingleInstance("Velmora").heldByAnother();
         if (!held) QThread::msleep(20);
     }
     qunsetenv("STATION_LOCK_DIR");
@@ -63,13 +78,17 @@ TEST(Program, SecondStartShowsTheMessageAndEndsTheFirstKeepsRunning)
     first.waitForFinished(5000);
 
     // A first instance that died leaves nothing behind: the next start is not refused.
-    QProcess third;
-    third.setWorkingDirectory(w.path());
-    third.setProcessEnvironment(environment(locks.path(), w.file("third.log")));
-    third.start(velmora(), {});
-    ASSERT_TRUE(third.waitForStarted(5000));
-    EXPECT_FALSE(third.waitForFinished(2500));
-    EXPECT_FALSE(w.read("third.log").contains("in esecuzione"));
-    third.kill();
-    third.waitForFinished(5000);
+    expectTheStartGoesOn(w, locks.path(), "third.log");
+}
+
+TEST(Program, ALockFileThatCannotBeOpenedDoesNotStopTheStart)
+{
+    if (!QFile::exists(velmora())) GTEST_SKIP() << "program not built";
+    WorkFolder w;
+    w.writeLines("TaraQv.TXT", {"1", "1", "I", "1", "1", "1", "1", "1", "0"});
+    QTemporaryDir locks;
+    qputenv("STATION_LOCK_DIR", locks.path().toLocal8Bit());
+    ASSERT_TRUE(QDir().mkpath(forms::SingleInstance::lockPath("Velmora")));
+    qunsetenv("STATION_LOCK_DIR");
+    expectTheStartGoesOn(w, locks.path(), "station.log");
 }

@@ -1,6 +1,7 @@
 #include "SettingFiles.h"
 #include "StationTestSupport.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 using stationtest::WorkFolder;
@@ -192,7 +193,7 @@ TEST(LanguageFiles, ShippedFilesHaveTheTablesSizes)
     EXPECT_FALSE(Variabili.HintTexts[17].isEmpty());
 }
 
-TEST(CameraSettingsFile, ReadWriteAndNamesThatWouldLeaveTheFolder)
+TEST(CameraSettingsFile, ReadWriteAlsoForDeviceNamesWithPaths)
 {
     WorkFolder w;
     Variabili.CaptureDeviceName = "Cam 1";
@@ -213,10 +214,31 @@ TEST(CameraSettingsFile, ReadWriteAndNamesThatWouldLeaveTheFolder)
     EXPECT_TRUE(b.contains("\r\nparametri visualizza analogico\r\n11\r\n"));
     EXPECT_TRUE(b.endsWith("19\r\n1\r\n"));
 
-    // A device name with a path in it reads nothing and writes nowhere.
-    Variabili.CaptureDeviceName = "../outside";
-    EXPECT_TRUE(SettingFiles::CameraSettingsPath().isEmpty());
-    SettingFiles::ReadCameraSettings();
-    EXPECT_FALSE(SettingFiles::WriteCameraSettings());
+    // A device named by a path keeps its settings in a file of the work folder whose name has
+    // the separators replaced, and the file is read back at the next start.
+    struct Case {
+        const char *device, *file;
+    } cases[] = {{"/dev/video0", "_dev_video0.TXT"},
+                 {"/dev/v4l/by-id/usb-Cam-video-index0", "_dev_v4l_by-id_usb-Cam-video-index0.TXT"},
+                 {"../outside", ".._outside.TXT"},
+                 {"..\\up\\cam", ".._up_cam.TXT"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.device);
+        Variabili.CaptureDeviceName = c.device;
+        EXPECT_EQ(SettingFiles::CameraSettingsPath(), w.file(c.file));
+        Variabili.CaptureSettings = {5, 6, 7, 8, 9, 10, 11, 1, -4};
+        Variabili.ViewSettings = {21, 22, 23, 24, 25, 26, 27, 0, -2};
+        Variabili.CameraRoll = 1;
+        ASSERT_TRUE(SettingFiles::WriteCameraSettings());
+        Variabili.CaptureSettings.fill(0);
+        Variabili.ViewSettings.fill(0);
+        Variabili.CameraRoll = 0;
+        SettingFiles::ReadCameraSettings();
+        EXPECT_EQ(Variabili.CaptureSettings, (std::array<int, 9>{5, 6, 7, 8, 9, 10, 11, 1, -4}));
+        EXPECT_EQ(Variabili.ViewSettings[8], -2);
+        EXPECT_EQ(Variabili.CameraRoll, 1);
+    }
     EXPECT_FALSE(QFile::exists(w.path() + "/../outside.TXT"));
+    EXPECT_FALSE(QFile::exists(w.path() + "/../_outside.TXT"));
+    EXPECT_EQ(QDir(w.path()).entryList({"*.TXT"}, QDir::Files | QDir::Hidden).size(), 5);
 }

@@ -15,10 +15,12 @@
 #include "video/CapturePinDialog.h"
 #include "video/Instruments.h"
 #include "VideoChain.h"
+#include "FullDisk.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QComboBox>
+#include <QDir>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -26,6 +28,8 @@
 #include <QTimer>
 #include "WindowInput.h"
 
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -389,6 +393,31 @@ TEST_F(SettingsWindow, AFileThatCannotBeWrittenKeepsTheWindowOpen)
     dialogs.script.answer(forms::MsgResult::No);
     f.BitBtn1->click();
     EXPECT_FALSE(f.isVisible());
+}
+
+TEST_F(SettingsWindow, AFullDiskKeepsTheOldFileWholeAndSaysWhy)
+{
+    TFormImposta &f = open();
+    const QByteArray before = w.read("TaraQv.TXT");
+    f.EditHWQV->setText("FTDI USB Serial Converter with a longer description");
+    Variabili.SettingsDirty = true;
+    dialogs.script.answer(forms::MsgResult::Yes);
+    {
+        testfaults::FullDisk full(100);
+        ASSERT_TRUE(full.ok());
+        f.BitBtn1->click();
+    }
+    ASSERT_EQ(dialogs.script.asked.size(), 2u);
+    EXPECT_EQ(dialogs.script.asked[1].text, w.file("TaraQv.TXT") + ": " + std::strerror(EFBIG));
+    EXPECT_EQ(dialogs.script.asked[1].icon, forms::MsgIcon::Error);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(w.read("TaraQv.TXT"), before) << "all 21 lines, the adapter description last";
+    EXPECT_EQ(QDir(w.path()).entryList({".TaraQv*"}, QDir::Files | QDir::Hidden), QStringList{});
+    // With room again the same save goes through.
+    dialogs.script.answer(forms::MsgResult::Yes);
+    f.BitBtn1->click();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(w.read("TaraQv.TXT").endsWith("res20\r\nFTDI USB Serial Converter with a longer description\r\n"));
 }
 
 TEST_F(SettingsWindow, LampAndExposureTextsThatAreNoIntegersAreReportedAndKept)

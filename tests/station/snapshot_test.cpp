@@ -1,5 +1,6 @@
 // Snapshots: the name rules, the threshold, the picture forms written and read back, files
 // that cannot be written, and the main window's save dialog through the frame handler.
+#include "FullDisk.h"
 #include "OfflineCameraWindow.h"
 #include "SnapshotFile.h"
 #include "video/Codecs.h"
@@ -7,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using stationtest::WorkFolder;
@@ -160,6 +163,25 @@ TEST(SnapshotFile, UnwritablePlaceReportedAndNothingLost)
     EXPECT_FALSE(s.Ok);
     EXPECT_TRUE(s.Error.contains(QDir::toNativeSeparators(locked + "/shot.jpg"))) << s.Error.toStdString();
     EXPECT_FALSE(QFile::exists(locked + "/shot.jpg"));
+}
+
+TEST(SnapshotFile, FullDiskKeepsTheEarlierPictureWhole)
+{
+    WorkFolder w;
+    ASSERT_TRUE(SaveSnapshot(testPicture(), w.file("shot.bmp"), 2).Ok);
+    const QByteArray before = w.read("shot.bmp");
+    QImage other = testPicture();
+    other.fill(Qt::blue);
+    SnapshotSave s;
+    {
+        testfaults::FullDisk full(before.size() / 2);
+        ASSERT_TRUE(full.ok());
+        s = SaveSnapshot(other, w.file("shot.bmp"), 2);
+    }
+    EXPECT_FALSE(s.Ok);
+    EXPECT_EQ(s.Error, w.file("shot.bmp") + ": " + std::strerror(EFBIG));
+    EXPECT_EQ(w.read("shot.bmp"), before);
+    EXPECT_EQ(QDir(w.path()).entryList({"*shot*"}, QDir::Files | QDir::Hidden), QStringList{"shot.bmp"});
 }
 
 // ---- The main window ----

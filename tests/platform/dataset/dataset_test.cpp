@@ -1,13 +1,16 @@
 #include "dataset/Dataset.h"
 #include "forms/DialogService.h"
+#include "LockedFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <ostream>
 
 using namespace dataset;
@@ -525,6 +528,73 @@ TEST_F(DatasetTest, RefreshWithoutTheCurrentRecordAndTransactionsTheFileEnded)
     EXPECT_FALSE(connection.Commit());
     EXPECT_EQ(dialogs.script.asked.size(), 3u);
     EXPECT_EQ(query("SELECT count(*) FROM TabLista"), QStringList{"2"});
+}
+
+TEST_F(DatasetTest, AFileLockedByAnotherProgramIsWaitedForThenRefusedAndTheRowsStay)
+{
+    addTool("M1", "A1", "T1");
+    addTool("M2", "B", "B");
+    Table &t = open();
+    ASSERT_TRUE(t.Locate("Utensile", "B"));
+    {
+        testfaults::LockedFile other(path);
+        ASSERT_TRUE(other.locked());
+        QElapsedTimer waited;
+        waited.start();
+        EXPECT_FALSE(t.Refresh());
+        EXPECT_GE(waited.elapsed(), BusyTimeoutMs - 100);
+        ASSERT_EQ(dialogs.script.asked.size(), 1u);
+        EXPECT_TRUE(dialogs.script.asked[0].text.contains("database is locked")) << dialogs.script.asked[0].text.toStdString();
+        EXPECT_EQ(dialogs.script.asked[0].icon, forms::MsgIcon::Error);
+        EXPECT_TRUE(t.Active()) << "the rows read before stay";
+        EXPECT_EQ(key(), "M2/B/B");
+        EXPECT_EQ(walk(), (QStringList{"M1/A1/T1", "M2/B/B"}));
+
+        // A change of several rows is refused before its first write.
+        EXPECT_FALSE(connection.Begin());
+        EXPECT_FALSE(connection.InTransaction());
+        EXPECT_EQ(dialogs.script.asked.size(), 2u);
+    }
+
+    // A lock given up within the wait only delays the write.
+    testfaults::LockedFile other(path);
+    ASSERT_TRUE(other.locked());
+    other.releaseAfter(std::chrono::milliseconds(300));
+    ASSERT_TRUE(t.Locate("Utensile", "T1"));
+    t.Edit();
+    t.FieldByName("Commento").SetAsString("after the lock");
+    EXPECT_TRUE(t.Post());
+    EXPECT_EQ(query("SELECT Commento FROM TabLista WHERE Utensile = 'T1'"), QStringList{"after the lock"});
+    EXPECT_EQ(dialogs.script.asked.size(), 2u);
+}
+
+TEST_F(DatasetTest, RowsTheFileDropsWithoutAnErrorAreReportedNotShown)
+{
+    addTool("M1", "A1", "T1");
+    addTool("M1", "A1", "T2");
+    exec("CREATE TRIGGER KeepOut BEFORE INSERT ON TabLista WHEN NEW.Utensile = 'T9' BEGIN SELECT RAISE(IGNORE); END;"
+         "CREATE TRIGGER KeepIn BEFORE DELETE ON TabLista WHEN OLD.Utensile = 'T2' BEGIN SELECT RAISE(IGNORE); END;");
+    Table &t = open();
+    t.Append();
+    t.FieldByName("Macchina").SetAsString("M1");
+    t.FieldByName("Utensile").SetAsString("T9");
+    EXPECT_FALSE(t.Post());
+    ASSERT_EQ(dialogs.script.asked.size(), 1u);
+    EXPECT_EQ(dialogs.script.asked[0].text, "The file did not store the new record of table TabLista");
+    EXPECT_EQ(t.GetState(), State::Browse);
+    EXPECT_EQ(walk(), (QStringList{"M1/A1/T1", "M1/A1/T2"}));
+
+    ASSERT_TRUE(t.Locate("Utensile", "T2"));
+    EXPECT_FALSE(t.Delete());
+    ASSERT_EQ(dialogs.script.asked.size(), 2u);
+    EXPECT_EQ(dialogs.script.asked[1].text, "The file did not delete the record of table TabLista");
+    EXPECT_EQ(walk(), (QStringList{"M1/A1/T1", "M1/A1/T2"}));
+    EXPECT_EQ(query("SELECT Utensile FROM TabLista ORDER BY ID"), (QStringList{"T1", "T2"}));
+    // Rows the file takes are stored as before.
+    t.Append();
+    t.FieldByName("Utensile").SetAsString("T3");
+    EXPECT_TRUE(t.Post());
+    EXPECT_EQ(key(), "//T3");
 }
 
 } // namespace
