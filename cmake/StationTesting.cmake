@@ -14,7 +14,10 @@ function(station_add_test)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} station_test_main GTest::gtest GTest::gmock Threads::Threads)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # Each case is labelled with its program's folder under tests/ and its name
+  # ("platform/video/video_frame_test"), so runs can pick whole folders (ctest -L).
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120 LABELS "${folder}/${T_NAME}")
 endfunction()

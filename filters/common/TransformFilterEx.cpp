@@ -51,6 +51,27 @@ LONG BufferBytesFor(const CMediaType &mt)
     return bytes > std::numeric_limits<LONG>::max() ? -1 : LONG(bytes);
 }
 
+// Gives a committed allocator buffers of exactly that size: decommitted, resized, committed
+// again. A failing step returns its code and leaves the allocator decommitted.
+HRESULT ResizeBuffers(IMemAllocator *allocator, LONG bytes)
+{
+    HRESULT hr = allocator->Decommit();
+    if (FAILED(hr))
+        return hr;
+    ALLOCATOR_PROPERTIES props{};
+    hr = allocator->GetProperties(&props);
+    if (FAILED(hr))
+        return hr;
+    props.cbBuffer = bytes;
+    ALLOCATOR_PROPERTIES actual{};
+    hr = allocator->SetProperties(&props, &actual);
+    if (FAILED(hr))
+        return hr;
+    if (actual.cbBuffer != props.cbBuffer)
+        return E_FAIL;
+    return allocator->Commit();
+}
+
 } // namespace
 
 // ---- input pin ----
@@ -81,42 +102,37 @@ HRESULT CTransformInputPinEx::ReceiveConnection(IPin *pConnector, const AM_MEDIA
 
     if (!m_pAllocator)
         return VFW_E_NO_ALLOCATOR;
-    hr = m_pAllocator->Decommit();
+    ALLOCATOR_PROPERTIES before{};
+    hr = m_pAllocator->GetProperties(&before);
     if (FAILED(hr))
         return hr;
-    ALLOCATOR_PROPERTIES props{};
-    hr = m_pAllocator->GetProperties(&props);
-    if (FAILED(hr))
-        return hr;
-    props.cbBuffer = bufferBytes;
-    ALLOCATOR_PROPERTIES actual{};
-    hr = m_pAllocator->SetProperties(&props, &actual);
-    if (FAILED(hr))
-        return hr;
-    if (actual.cbBuffer != props.cbBuffer)
-        return E_FAIL;
-    hr = m_pAllocator->Commit();
+    hr = ResizeBuffers(m_pAllocator, bufferBytes);
     if (FAILED(hr))
         return hr;
 
     if (!m_pFilterEx->m_pOutput || !m_pFilterEx->m_pOutput->IsConnected())
         return VFW_E_NOT_CONNECTED;
+    // A type the filter does not take, or that leaves nothing to send downstream, changes
+    // nothing: the filter goes on with the input type it had, in buffers that fit it (the
+    // upstream pin goes on sending that type).
     const CMediaType previous = m_mt;
+    const auto keepPrevious = [&](HRESULT result) {
+        SetMediaType(&previous);
+        m_pFilterEx->CheckTransform(&previous, &m_pFilterEx->m_pOutput->CurrentMediaType());
+        ResizeBuffers(m_pAllocator, before.cbBuffer);
+        return result;
+    };
     hr = SetMediaType(&mt);
     if (FAILED(hr))
-        return hr;
+        return keepPrevious(hr);
     // Downstream gets an output type the filter derives from the new input type; a filter
     // that proposes none passes the input type on.
     CMediaType derived;
     hr = m_pFilterEx->ChooseOutputType(mt, &derived);
     if (hr == S_FALSE)
         return m_pFilterEx->SetPendingMediaType(&mt);
-    if (hr != S_OK) {
-        // Nothing to send downstream: the filter goes on with the input type it had.
-        SetMediaType(&previous);
-        m_pFilterEx->CheckTransform(&previous, &m_pFilterEx->m_pOutput->CurrentMediaType());
-        return FAILED(hr) ? hr : VFW_E_TYPE_NOT_ACCEPTED;
-    }
+    if (hr != S_OK)
+        return keepPrevious(FAILED(hr) ? hr : VFW_E_TYPE_NOT_ACCEPTED);
     return m_pFilterEx->SetPendingMediaType(&derived);
 }
 

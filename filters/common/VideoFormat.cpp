@@ -76,6 +76,9 @@ HRESULT CheckVideoFrame(const AM_MEDIA_TYPE *pmt)
     const LONGLONG frame = BitmapFrameBytes(*bih);
     if (frame < 0 || frame > MaxFrameBytes)
         return VFW_E_TYPE_NOT_ACCEPTED;
+    // A frame without a pixel is no picture; its rows could still keep the loops walking.
+    if (frame == 0)
+        return VFW_E_TYPE_NOT_ACCEPTED;
     if (pmt->bFixedSizeSamples && pmt->lSampleSize != 0 && LONGLONG(pmt->lSampleSize) < frame)
         return VFW_E_TYPE_NOT_ACCEPTED;
     return S_OK;

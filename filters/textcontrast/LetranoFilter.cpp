@@ -124,6 +124,18 @@ HRESULT CLetrano::GetPages(win32::CAUUID *pPages)
 
 // ---- media types ----
 
+namespace {
+
+// Bits a pixel of a FOURCC's layout: 16 packed, 12 planar; 0 for a code without routines.
+WORD LayoutBits(DWORD fourCC)
+{
+    if (fourCC == FOURCC_YUY2 || fourCC == FOURCC_HDYC)
+        return 16;
+    return IsPlanarFourCC(fourCC) ? 12 : 0;
+}
+
+} // namespace
+
 HRESULT CLetrano::CheckInputType(const CMediaType *mtIn)
 {
     if (!mtIn)
@@ -167,6 +179,10 @@ HRESULT CLetrano::CheckTransform(const CMediaType *mtIn, const CMediaType *mtOut
     if (FAILED(hr))
         return hr;
     if (CheckVideoFrame(mtIn) != S_OK || CheckVideoFrame(mtOut) != S_OK)
+        return VFW_E_TYPE_NOT_ACCEPTED;
+    // The routines walk each frame in the layout of its FOURCC, while the buffers are sized by
+    // the header's bit count: the two must agree.
+    if (in->biBitCount != LayoutBits(in->biCompression) || out->biBitCount != LayoutBits(out->biCompression))
         return VFW_E_TYPE_NOT_ACCEPTED;
     CAutoLock lock(&m_Lock);
     // Every converter pair's input code has a builder, so a refused pair changes nothing.

@@ -199,7 +199,9 @@ CMediaType MakeVideoType(const GUID &subtype, LONG width, LONG height, WORD bitC
     CMediaType mt(&MEDIATYPE_Video);
     mt.SetSubtype(&subtype);
     const DWORD rowBytes = ((DWORD(bitCount) * DWORD(width) + 31) / 8) & ~3u;
-    const DWORD image = rowBytes * DWORD(height < 0 ? -height : height);
+    // The most negative height has no positive LONG: the row count is taken as unsigned.
+    const DWORD rows = height < 0 ? 0u - DWORD(height) : DWORD(height);
+    const DWORD image = rowBytes * rows;
     BITMAPINFOHEADER *bih = nullptr;
     if (videoInfo2) {
         mt.SetFormatType(&FORMAT_VideoInfo2);

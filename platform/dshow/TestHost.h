@@ -240,7 +240,7 @@ public:
     // the time runs out first.
     bool WaitForSamples(long count, int timeoutMs = 5000);
     void ClearSamples() { m_samples.clear(); }
-    int EndOfStreamCount() const { return m_eos; }
+    int EndOfStreamCount() const { return m_eos.load(); }
     int Reconnections() const { return m_reconnections; }
     const CMediaType &ConnectedType() const;
 
@@ -256,7 +256,7 @@ private:
     std::mutex m_samplesMutex; // samples arrive on the source's thread
     std::condition_variable m_samplesArrived;
     int m_notifyCalls = 0;
-    int m_eos = 0;
+    std::atomic<int> m_eos{0}; // the end comes on the source's thread
     int m_reconnections = 0;
     friend class FakeSinkPin;
 };

@@ -15,7 +15,10 @@ class StackKeeper : public QObject {
 public:
     static StackKeeper *of(QWidget *parent)
     {
-        if (auto *k = parent->findChild<StackKeeper *>(QString(), Qt::FindDirectChildrenOnly)) return k;
+        // Without a meta-object of its own the keeper is no type findChild can look for: it
+        // would take any child for it.
+        for (QObject *c : parent->children())
+            if (auto *k = dynamic_cast<StackKeeper *>(c)) return k;
         return new StackKeeper(parent);
     }
 

@@ -137,8 +137,10 @@ bool writeFileWhole(const QString &path, const QByteArray &bytes, QString *error
 
 QString fileInFolder(const QString &folder, const QString &name)
 {
+    // A name that Qt takes as absolute (one starting with ":" names a Qt resource) would not
+    // be joined to the folder at all.
     if (name.isEmpty() || name.contains('/') || name.contains('\\') || name == "." || name == ".." ||
-        name.contains(QChar(0)))
+        name.contains(QChar(0)) || name.startsWith(QLatin1Char(':')) || QDir::isAbsolutePath(name))
         return {};
     return QDir(folder).filePath(name);
 }

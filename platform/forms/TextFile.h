@@ -25,7 +25,7 @@ bool writeFileWhole(const QString &path, const QByteArray &bytes, QString *error
 inline QString lineAt(const QStringList &lines, int i) { return i >= 0 && i < lines.size() ? lines[i] : QString(); }
 
 // A data file name joined to a folder; empty when the name would leave the folder
-// (a separator, "..", or an absolute path).
+// (a separator, "..", an absolute path, or a Qt resource name starting with ":").
 QString fileInFolder(const QString &folder, const QString &name);
 
 } // namespace forms

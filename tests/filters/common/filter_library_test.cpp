@@ -631,6 +631,10 @@ TEST_F(TempRegistry, TransformFiltersRefuseInputTypesTheirLoopsCannotWalk)
              mt.SetSampleSize(4096);
          }},
         {"fixed samples smaller than the frame", [](CMediaType &mt) { mt.SetSampleSize(mt.lSampleSize / 2); }},
+        // No pixel at all, over rows enough to keep a frame's loops walking for minutes.
+        {"width 0", [](CMediaType &mt) { BitmapHeaderOf(mt)->biWidth = 0; BitmapHeaderOf(mt)->biHeight = -1888550813; }},
+        {"height 0", [](CMediaType &mt) { BitmapHeaderOf(mt)->biHeight = 0; }},
+        {"bit count 0", [](CMediaType &mt) { BitmapHeaderOf(mt)->biBitCount = 0; }},
     };
     for (const TransformLibrary &lib : TransformLibraries()) {
         SCOPED_TRACE(lib.path);

@@ -47,6 +47,7 @@ public:
     std::vector<CMediaType> outputTypesSet;
     HRESULT result = S_OK;
     std::function<bool(const CMediaType &)> refuseOutput;
+    std::function<bool(const CMediaType &)> refuseInputAtSet; // SetMediaType of the input fails
     std::vector<GUID> outputSubtypes;
 
     HRESULT CheckInputType(const CMediaType *mt) override
@@ -78,6 +79,8 @@ public:
     {
         if (dir == PINDIR_OUTPUT)
             outputTypesSet.push_back(*mt);
+        if (dir == PINDIR_INPUT && refuseInputAtSet && refuseInputAtSet(*mt))
+            return E_INVALIDARG;
         return S_OK;
     }
     HRESULT TransformBuffer(const BYTE *in, BYTE *out) override
@@ -505,6 +508,38 @@ TEST(TransformFilterExFormatChange, RefusedByTheFilter)
     auto other = ComPtr<FakeSource>::Attach(FakeSource::Create(Rgb32(2, 2)));
     const CMediaType mt = Rgb32(2, 2);
     EXPECT_EQ(input->ReceiveConnection(other->GetPin(0), &mt), VFW_E_ALREADY_CONNECTED);
+}
+
+// A smaller type the filter does not take after all leaves the connection as it was: the old
+// type, and input buffers that still hold its frames.
+TEST(TransformFilterExFormatChange, RefusedLateKeepsTheOldTypeAndItsBuffers)
+{
+    const auto narrow = [](const CMediaType &mt) { return BitmapHeaderOf(mt)->biWidth == 2; };
+    struct Case {
+        const char *name;
+        bool refusedAtSet; // else: no output type for it
+        HRESULT result;
+    };
+    for (const Case &c : {Case{"refused by the filter's SetMediaType", true, E_INVALIDARG},
+                          Case{"no output type for it", false, VFW_E_TYPE_NOT_ACCEPTED}}) {
+        SCOPED_TRACE(c.name);
+        Chain chain(Rgb32(4, 2));
+        chain.source->UseOwnAllocator({});
+        ASSERT_EQ(chain.ConnectAndRun(), S_OK);
+        if (c.refusedAtSet)
+            chain.filter->refuseInputAtSet = narrow;
+        else
+            chain.filter->refuseOutput = narrow;
+        EXPECT_EQ(chain.source->ChangeFormat(Rgb32(2, 2)), c.result);
+        EXPECT_FALSE(chain.filter->IsMediaTypePending());
+        EXPECT_EQ(BitmapHeaderOf(chain.filter->InputPin()->CurrentMediaType())->biWidth, 4);
+        EXPECT_TRUE(chain.source->OwnAllocator()->IsCommitted());
+        EXPECT_EQ(chain.source->OwnAllocator()->Requests().back().cbBuffer, 32);
+        const auto frame = Frame(32);
+        ASSERT_EQ(chain.source->SendFrame(frame), S_OK);
+        ASSERT_EQ(chain.sink->Samples().size(), 1u);
+        EXPECT_EQ(chain.sink->Samples()[0].data, Transformed(frame));
+    }
 }
 
 // A filter with several output types: the new output type keeps the connected subtype where

@@ -520,6 +520,38 @@ TEST(LetranoClass, TransformPairsByFourCC)
     EXPECT_EQ(d.filter->CheckTransform(nullptr, &yuy2), E_POINTER);
 }
 
+// The routines walk a frame in its FOURCC's layout; a header that counts other bits a pixel
+// sizes the buffers for another frame, and is refused.
+TEST(LetranoClass, HeadersWhoseBitCountIsNotTheirLayoutsAreRefused)
+{
+    const auto withBits = [](CMediaType mt, WORD bits) {
+        BitmapHeaderOf(mt)->biBitCount = bits;
+        return mt;
+    };
+    struct Pair {
+        const char *name;
+        CMediaType in, out;
+    };
+    const Pair pairs[] = {
+        {"HDYC in at 8 bits", withBits(Hdyc(64, 8), 8), Hdyc(64, 8)},
+        {"YUY2 in at 12 bits", withBits(Yuy2(64, 8), 12), Yuy2(64, 8)},
+        {"I420 in at 16 bits", withBits(I420(64, 8), 16), Yuy2(64, 8)},
+        {"YUY2 out at 8 bits", Yuy2(64, 8), withBits(Yuy2(64, 8), 8)},
+    };
+    Direct d;
+    for (const Pair &p : pairs)
+        EXPECT_EQ(d.filter->CheckTransform(&p.in, &p.out), VFW_E_TYPE_NOT_ACCEPTED) << p.name;
+
+    // Through the pins: the input takes the type by its subtype, the output never connects, and
+    // a frame of the header's size (half of what the layout reads) is not transformed.
+    const CMediaType narrow = withBits(Hdyc(4096, 1), 8);
+    Chain chain(d.Base(), narrow);
+    ASSERT_EQ(chain.ConnectInput(), S_OK);
+    EXPECT_TRUE(FAILED(chain.ConnectOutput()));
+    EXPECT_NE(chain.source->SendFrame(std::vector<BYTE>(4096, 0x80)), S_OK);
+    EXPECT_EQ(chain.sink->SampleCount(), 0);
+}
+
 TEST(LetranoClass, ProposesYuy2ThenHdycOfTheInputSize)
 {
     Direct d;

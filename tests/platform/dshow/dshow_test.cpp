@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <thread>
 
 using namespace com;
@@ -59,6 +61,11 @@ TEST(MediaType, CopiesOwnTheirFormatBlock)
     EXPECT_EQ(v2.FormatLength(), 112u);
     EXPECT_EQ(v2.lSampleSize, 304u * 3);
     EXPECT_EQ(BitmapHeaderOf(v2)->biHeight, -3);
+    // Sizes past 32 bits wrap as the type's fields hold them; the header keeps its values.
+    CMediaType tall = MakeVideoType(MEDIASUBTYPE_RGB32, 3, INT_MIN, 32);
+    EXPECT_EQ(BitmapHeaderOf(tall)->biHeight, INT_MIN);
+    EXPECT_EQ(BitmapHeaderOf(tall)->biSizeImage, 0u);
+    EXPECT_FALSE(tall.IsFixedSize());
     v2.Clear();
     EXPECT_FALSE(v2.IsValid());
     EXPECT_EQ(v2.pbFormat, nullptr);

@@ -1,9 +1,11 @@
 #include "forms/Controls.h"
 #include "forms/DialogService.h"
+#include "forms/Painted.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace forms;
@@ -12,6 +14,28 @@ namespace {
 struct App {
     App() { static int argc = 0; if (!qApp) new QApplication(argc, nullptr); }
 };
+}
+
+// A parent whose first child is a windowed control: the picture and label made after it, and
+// raised, still lie beneath it, so a press there reaches the button.
+TEST(PaintedByParent, PicturesMadeAfterAWindowedControlStayBeneathIt)
+{
+    App app;
+    QWidget parent;
+    parent.resize(100, 100);
+    auto *button = new QPushButton(&parent);
+    button->setGeometry(0, 0, 50, 50);
+    auto *picture = new Image(&parent);
+    picture->setGeometry(0, 0, 80, 80);
+    auto *label = new Label(&parent);
+    label->setGeometry(0, 0, 90, 90);
+    picture->raise();
+    label->raise();
+    EXPECT_EQ(parent.childAt(10, 10), button);
+    EXPECT_EQ(parent.childAt(60, 60), label);
+    picture->raise();
+    EXPECT_EQ(parent.childAt(60, 60), picture);
+    EXPECT_EQ(parent.childAt(10, 10), button);
 }
 
 TEST(SpeedButton, ProgrammaticDownFiresNothingClickDoes)

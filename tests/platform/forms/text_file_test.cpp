@@ -120,7 +120,8 @@ TEST(TextFile, ALinkStaysALinkToTheReplacedFile)
 TEST(TextFile, NamesNeverLeaveTheFolder)
 {
     EXPECT_EQ(fileInFolder("/w", "Cam 1.TXT"), QString("/w/Cam 1.TXT"));
-    for (const char *bad : {"../x.TXT", "a/b.TXT", "a\\b.TXT", "/etc/passwd", "..", ""})
+    EXPECT_EQ(fileInFolder("/w", "a:b.TXT"), QString("/w/a:b.TXT"));
+    for (const char *bad : {"../x.TXT", "a/b.TXT", "a\\b.TXT", "/etc/passwd", "..", "", ":cam.TXT", ":Testo.TXT"})
         EXPECT_TRUE(fileInFolder("/w", bad).isEmpty()) << bad;
 }
 

@@ -170,12 +170,13 @@ TEST(GenericFilter, ThreadedQueueOfOneDropsFramesWhileBusy)
 {
     GenericFilter gf;
     std::mutex gate;
-    std::unique_lock hold(gate);
     std::atomic<int> started{0};
     gf.setOnProcessData([&](const Frame &, Frame &, bool &) {
         ++started;
         std::lock_guard g(gate);
     });
+    // Taken after the handler is set: the setter waits for a frame the handler holds.
+    std::unique_lock hold(gate);
     gf.setQueueSize(1);
     gf.setDropFrames(true);
     gf.setPriority(ThreadPriority::TimeCritical);
