@@ -1,10 +1,10 @@
 # Sourced by run-sanitizers.sh, run-thread-sanitizer.sh and run-fuzz.sh: installs the packages,
 # then instrumented_build DIR [cmake options...] -- [targets...] configures DIR with clang and
-# builds the targets (everything when none is named).
+# builds the targets (everything when none is named), and instrumented_ctest DIR [ctest
+# arguments...] runs tests there offscreen, half the cores at a time ($JOBS).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/install-sanitizer-deps.sh"
+bash "$root/scripts/install-sanitizer-deps.sh"   # the build's own packages with them
 
 llvm_bin=/usr/lib/llvm-14/bin
 export ASAN_SYMBOLIZER_PATH="$llvm_bin/llvm-symbolizer"
@@ -24,4 +24,10 @@ instrumented_build() {
   else
     cmake --build "$dir" -j "$(nproc)"
   fi
+}
+
+instrumented_ctest() {
+  local dir="$1"; shift
+  QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" --output-on-failure \
+    -j "${JOBS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}" --timeout 600 "$@"
 }

@@ -49,7 +49,7 @@ done
 wait || true
 failed=()
 for h in "${harnesses[@]}"; do
-  runs="$(grep -E '^stat::number_of_executed_units' "$build/logs/$h.log" | tail -1 | awk '{print $2}')"
+  runs="$(awk '/^stat::number_of_executed_units/ { n = $2 } END { print n }' "$build/logs/$h.log" 2>/dev/null || true)"
   echo "$h: ${runs:-?} inputs run"
   if [ -n "$(ls -A "$build/findings/$h" 2>/dev/null)" ] || grep -qE '^(==[0-9]+==ERROR|SUMMARY: )' "$build/logs/$h.log"; then
     failed+=("$h")

@@ -9,5 +9,4 @@ export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:detect_stack_use_aft
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:report_error_type=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0"
 instrumented_build "$build" -DSTATION_SANITIZE="address;undefined"
-export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure -j "${JOBS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}" --timeout 600 "$@"
+instrumented_ctest "$build" "$@"

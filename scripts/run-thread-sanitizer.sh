@@ -9,6 +9,5 @@ source "$(dirname "$0")/instrumented-build.sh"
 build="${BUILD_DIR:-$root/build-tsan}"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan-suppressions.txt"
 instrumented_build "$build" -DSTATION_SANITIZE=thread
-export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure -j "${JOBS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}" --timeout 600 \
+instrumented_ctest "$build" \
   -L '^(platform/(video|dshow|com|win32)/|filters/|station/station_(video_chain|main_video|frame_handler)_test$)' "$@"

@@ -13,13 +13,9 @@ build="${BUILD_DIR:-$root/build}"
 work="${1:-$root/work-display}"
 bash "$root/scripts/prepare-work-folder.sh" "$build" "$work"
 # On line: line 9 (port) 1, line 10 (baud) 2; the head found by its description.
-python3 - "$work/TaraQv.TXT" <<'PY'
-import sys
-path = sys.argv[1]
-lines = open(path, 'rb').read().split(b'\r\n')
-lines[8], lines[9] = b'1', b'2'
-open(path, 'wb').write(b'\r\n'.join(lines))
-PY
+awk 'BEGIN { RS = ORS = "\r\n" } NR == 9 { $0 = "1" } NR == 10 { $0 = "2" } { print }' \
+  "$work/TaraQv.TXT" > "$work/TaraQv.TXT.new"
+mv "$work/TaraQv.TXT.new" "$work/TaraQv.TXT"
 printf 'Balluff head\r\n' > "$work/DriverBalluff.TXT"
 
 display="${STATION_DISPLAY:-:97}"
@@ -27,6 +23,7 @@ Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
 xvfb=$!
 "$build/bin/run_peers" "$work/ports.txt" move >/dev/null &
 peers=$!
+station=
 trap 'kill $station $peers $xvfb 2>/dev/null || true' EXIT INT TERM
 sleep 1
 cd "$work"
