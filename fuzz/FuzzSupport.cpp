@@ -5,11 +5,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
-#include <unistd.h>
 
 namespace fuzz {
 
@@ -76,10 +74,8 @@ QByteArray Reader::rest()
     return QByteArray(reinterpret_cast<const char *>(data_ + start), qsizetype(size_ - start));
 }
 
-PtyPeer::PtyPeer()
+PtyPeer::PtyPeer() : table_({{1, pty_.slavePath(), QStringLiteral("Adapter")}})
 {
-    table_ = std::make_unique<peers::PortTableFile>(
-        std::vector<peers::PortTableFile::Entry>{{1, pty_.slavePath(), QStringLiteral("Adapter")}});
     port_.SetComPortNo(1);
     port_.SetActive(true);
 }
@@ -91,14 +87,8 @@ void PtyPeer::feed(const QByteArray &bytes)
     if (bytes.isEmpty()) return;
     drain();
     const int before = port_.InputCount();
-    qsizetype written = 0;
     // The program's side holds a few kilobytes; what does not fit is dropped, not waited for.
-    for (int tries = 0; written < bytes.size() && tries < 100; ++tries) {
-        const ssize_t n = ::write(pty_.masterFd(), bytes.constData() + written, std::size_t(bytes.size() - written));
-        if (n > 0) written += n;
-        else if (n < 0 && errno != EAGAIN && errno != EINTR) break;
-        else std::this_thread::sleep_for(std::chrono::microseconds(20));
-    }
+    const qsizetype written = pty_.write(bytes, 100);
     for (int i = 0; i < 20000 && port_.InputCount() < before + written; ++i)
         std::this_thread::sleep_for(std::chrono::microseconds(10));
 }

@@ -10,7 +10,6 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace fuzz {
@@ -83,7 +82,7 @@ public:
 
 private:
     peers::PseudoTerminal pty_;
-    std::unique_ptr<peers::PortTableFile> table_;
+    peers::PortTableFile table_;
     serial::Port port_;
 };
 

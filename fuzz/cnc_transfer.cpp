@@ -66,9 +66,7 @@ STATION_FUZZ_TARGET(cnc_transfer)
                               [](const QString &) {}, [] { return false; }});
     engine.Range = switches % 3 == 0 ? CncRange::All : switches % 3 == 1 ? CncRange::Preset : CncRange::Selected;
     engine.CollectOutput = switches & 8;
-    const auto sequence = [&](int line) { return CncSequenceText(values(line)); };
-    engine.Sequences = {sequence(CncLineStart1), sequence(CncLineStart2), sequence(CncLinePrefix),
-                        sequence(CncLineSuffix),  sequence(CncLineEnd1),   sequence(CncLineEnd2)};
+    engine.Sequences = ReadCncSequences(setup, section);
     engine.Run();
     return 0;
 }

@@ -74,6 +74,13 @@ QString CncSequenceText(const CncSetupValueList &values)
     return text;
 }
 
+CncSequences ReadCncSequences(const forms::LineList &setup, int section)
+{
+    const auto text = [&](int line) { return CncSequenceText(ParseCncSetupValues(setup.line(section + line))); };
+    return {text(CncLineStart1), text(CncLineStart2), text(CncLinePrefix),
+            text(CncLineSuffix), text(CncLineEnd1),   text(CncLineEnd2)};
+}
+
 QByteArray CncTextBytes(const QString &text)
 {
     QByteArray bytes;

@@ -5,6 +5,7 @@
 // "[name]" and lines read by their distance from it (port, baud, parity, data bits, stop bits,
 // start sequences, line prefix and suffix, end sequences, output coding). Number lines are a
 // key up to the first "=" and a list of integers, each ended by ",".
+#include "CncTemplate.h"
 #include "dataset/Dataset.h"
 #include "forms/LineList.h"
 #include "serial/SerialPort.h"
@@ -42,6 +43,8 @@ serial::StopBits CncStopBits(const CncSetupValueList &values);
 bool CncRawOutputCoding(const QString &line);          // its 10th character is "A"
 // The values up to the first -1 as a text of character codes (their low 8 bits).
 QString CncSequenceText(const CncSetupValueList &values);
+// The start, line and end sequences of the section headed at line `section`.
+CncSequences ReadCncSequences(const forms::LineList &setup, int section);
 
 // The bytes a text goes out as: a character up to U+00FF is its code, another one its
 // Windows-1252 byte ("?" when it has none).

@@ -389,12 +389,7 @@ void TFrmCnc::RunCncTransfer()
                    : RadioSel->isChecked()  ? CncRange::Selected
                                             : CncRange::All;
     engine.CollectOutput = CncCollectOutput;
-    const auto sequence = [this](int line) {
-        ParseCncSetupLine(CncSetupIndex + line);
-        return CncSequenceText(CncSetupValues);
-    };
-    engine.Sequences = {sequence(CncLineStart1), sequence(CncLineStart2), sequence(CncLinePrefix),
-                        sequence(CncLineSuffix),  sequence(CncLineEnd1),   sequence(CncLineEnd2)};
+    engine.Sequences = ReadCncSequences(CncSetUp, CncSetupIndex);
     const CncTemplateEngine::Result result = engine.Run();
     setIdle();
     if (result == CncTemplateEngine::Result::Completed) saveOutput();

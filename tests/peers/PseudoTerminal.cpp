@@ -2,10 +2,12 @@
 
 #include <QFile>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <stdexcept>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace peers {
@@ -65,21 +67,16 @@ QByteArray PseudoTerminal::readAvailable()
     return out;
 }
 
-void PseudoTerminal::write(const QByteArray &bytes)
+qsizetype PseudoTerminal::write(const QByteArray &bytes, int tries)
 {
-    const char *p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(master_, p, std::size_t(left));
-        if (n > 0) { p += n; left -= n; }
+    qsizetype written = 0;
+    for (int t = 0; written < bytes.size() && (tries < 0 || t < tries); ++t) {
+        const ssize_t n = ::write(master_, bytes.constData() + written, std::size_t(bytes.size() - written));
+        if (n > 0) written += n;
         else if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+        else std::this_thread::sleep_for(std::chrono::microseconds(20));
     }
-}
-
-void PseudoTerminal::writeSome(const QByteArray &bytes)
-{
-    const ssize_t n = ::write(master_, bytes.constData(), std::size_t(bytes.size()));
-    (void)n;
+    return written;
 }
 
 PortTableFile::PortTableFile(const std::vector<Entry> &entries)

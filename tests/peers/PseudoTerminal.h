@@ -21,8 +21,10 @@ public:
     // The line speed the program set on its side (read from the slave's settings).
     int slaveBaud() const;
     QByteArray readAvailable();                 // what the program sent, non-blocking
-    void write(const QByteArray &bytes);        // to the program
-    void writeSome(const QByteArray &bytes);    // what fits now; the rest is dropped
+    // To the program; the bytes written. A full line is waited for, at most `tries` writes
+    // (every one when negative); what does not fit then is dropped.
+    qsizetype write(const QByteArray &bytes, int tries = -1);
+    qsizetype writeSome(const QByteArray &bytes) { return write(bytes, 1); }   // what fits now
 private:
     int master_ = -1;
     int slaveKeep_ = -1;   // keeps the slave side open so the line settings persist

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPoint>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QThread>
@@ -145,13 +146,20 @@ inline bool WriteOfflineCameraStation(const WorkFolder &w)
 
 // A station on the simulated controller at COM1: scales 0.001, millimetres, 9600 baud, the
 // poll every 20 ms, numbered language files and the goniometer picture.
-inline void WriteSimulatedControllerStation(const WorkFolder &w)
+inline void WriteSimulatedControllerStation(const WorkFolder &w, const QString &camera = QStringLiteral("Cam"))
 {
-    w.writeLines("TaraQv.TXT", {"0.001", "0.001", "I", "1", "1", "1", "1", "1", "1", "2", "0.01", "0.01", "Cam",
+    w.writeLines("TaraQv.TXT", {"0.001", "0.001", "I", "1", "1", "1", "1", "1", "1", "2", "0.01", "0.01", camera,
                                 "FALSE", "7", "0", "1", "FALSE", "FALSE", "", ""});
     w.writeLines("Rtc.TXT", {"20"});
     w.writeNumberedLanguageFiles();
     w.copyData("goniometro1024_BN.bmp");
+}
+
+// The main view's pixel (501 x 376 over the 1024 x 768 frame) whose press lands on a frame
+// position: the first that reaches it.
+inline QPoint ViewPointOf(int frameX, int frameY)
+{
+    return {frameX * 501 / 1024 + (frameX * 501 % 1024 ? 1 : 0), frameY * 376 / 768 + (frameY * 376 % 768 ? 1 : 0)};
 }
 
 } // namespace stationtest

@@ -3,6 +3,7 @@
 #include "GeImpostaQv.h"
 #include "MachinePoll.h"
 #include "StationTestSupport.h"
+#include "WindowInput.h"
 #include "forms/DialogService.h"
 #include "main.h"
 #include "peers/SimController.h"
@@ -91,13 +92,12 @@ TEST_F(MainWindowOnLine, FirstShowingBringsTheStationOnLine)
     ASSERT_TRUE(runUntil([&] { return !f.TimerLuce->enabled(); }));
     EXPECT_EQ(sim.lampLevel(), "0");
     EXPECT_EQ(f.Image1->picture().cacheKey(), f.ImmaginePausa->picture().cacheKey());
-    const QPoint pictureCentre = f.VisTele->mapTo(&f, f.VisTele->rect().center());
-    EXPECT_EQ(f.childAt(pictureCentre), f.Image1);
+    EXPECT_EQ(windowinput::controlAt(f.VisTele), f.Image1);
     // Movement brings it back: the live view lies over the still picture again.
     sim.setPositions(12600, 40000);
     ASSERT_TRUE(runUntil([&] { return f.TimerLuce->enabled(); }));
     EXPECT_EQ(sim.lampLevel(), "7");
-    EXPECT_EQ(f.childAt(pictureCentre), static_cast<QWidget *>(f.VisTele));
+    EXPECT_EQ(windowinput::controlAt(f.VisTele), static_cast<QWidget *>(f.VisTele));
     EXPECT_TRUE(runUntil([&] { return f.QuotaX->value() == 25.2; }));
 
     // Homing again hides the values until the controller is referenced again, and the frame

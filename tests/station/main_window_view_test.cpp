@@ -35,17 +35,9 @@ QImage cameraPicture()
     return p;
 }
 
-// Frame pixels to the view's pixels and back (the view shows 1024 x 768 at 501 x 376).
+// The view pixel a frame pixel is shown in (the view shows 1024 x 768 at 501 x 376).
 int viewX(int frameX) { return frameX * 501 / 1024; }
 int viewY(int frameY) { return frameY * 376 / 768; }
-QPoint viewPointOf(int frameX, int frameY)
-{
-    // The view pixel whose press the window turns into this frame point.
-    int x = viewX(frameX), y = viewY(frameY);
-    while (int(std::trunc(x * 1024.0 / 501)) < frameX) ++x;
-    while (int(std::trunc(y * 768.0 / 376)) < frameY) ++y;
-    return {x, y};
-}
 
 int red(QRgb c) { return qRed(c); }
 int green(QRgb c) { return qGreen(c); }
@@ -61,11 +53,7 @@ protected:
 
     void SetUp() override
     {
-        stationtest::WriteSimulatedControllerStation(work);
-        QStringList settings;
-        settings << "0.001" << "0.001" << "I" << "1" << "1" << "1" << "1" << "1" << "1" << "2" << "0.01" << "0.01"
-                 << "file:" + work.file("camera.png") << "FALSE" << "7" << "0" << "1" << "FALSE" << "FALSE" << "" << "";
-        work.writeLines("TaraQv.TXT", settings);
+        stationtest::WriteSimulatedControllerStation(work, "file:" + work.file("camera.png"));
         ASSERT_TRUE(cameraPicture().save(work.file("camera.png")));
         sim.setPositions(12500, 40000);
     }
@@ -97,7 +85,7 @@ protected:
     QImage view() { return wi::composed(form->VisTele); }
     void press(int frameX, int frameY, Qt::MouseButton button = Qt::LeftButton)
     {
-        wi::click(form->VisTele, viewPointOf(frameX, frameY), button);
+        wi::click(form->VisTele, stationtest::ViewPointOf(frameX, frameY), button);
     }
 
     // The live picture fills the view: backlight and tool where they belong.

@@ -19,9 +19,6 @@ namespace {
 constexpr uint32_t Background = 0xE6E6E6;   // neither dark nor low: no edge, no digital yellow
 constexpr uint32_t Centre = 0x1E1EC8;       // red 200: the 81 x 81 block around the picture centre
 
-// The VisTele pixel that lands on a frame position (the first that reaches it).
-int viewX(int frameX) { return frameX * 501 / 1024 + (frameX * 501 % 1024 ? 1 : 0); }
-int viewY(int frameY) { return frameY * 376 / 768 + (frameY * 376 % 768 ? 1 : 0); }
 
 class MeasuringModes : public stationtest::OfflineCameraWindow {
 protected:
@@ -44,7 +41,7 @@ protected:
     }
     void press(Qt::MouseButton b, int frameX, int frameY)
     {
-        const QPointF at(viewX(frameX), viewY(frameY));
+        const QPointF at(stationtest::ViewPointOf(frameX, frameY));
         EXPECT_EQ(int(at.x() * 1024 / 501), frameX) << "not a position the view reaches";
         EXPECT_EQ(int(at.y() * 768 / 376), frameY) << "not a position the view reaches";
         QMouseEvent e(QEvent::MouseButtonPress, at, at, b, b, Qt::NoModifier);
