@@ -9,6 +9,7 @@
 #include "com/TaskMem.h"
 #include "win32/MessageQueue.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -119,15 +120,13 @@ HRESULT CAlphaFilter::GetMediaType(int iPosition, CMediaType *pMediaType)
     if (iPosition == 0) {
         pMediaType->subtype = MEDIASUBTYPE_ARGB32;
         bih->biCompression = BI_RGB;
-        const long long image = (long long)BitmapRowBytes(32, bih->biWidth) * bih->biHeight;
-        bih->biSizeImage = DWORD(std::llabs(image));
     } else {
         pMediaType->subtype = MEDIASUBTYPE_AYUV;
         if (bih->biHeight < 0)
             bih->biHeight = -bih->biHeight;
         bih->biCompression = FourCCAyuv;
-        bih->biSizeImage = DWORD(bih->biWidth) * DWORD(bih->biHeight) * 4;
     }
+    bih->biSizeImage = DWORD(std::max<LONGLONG>(BitmapFrameBytes(*bih), 0));
     // The two rectangles come first in both format structures.
     auto *rects = reinterpret_cast<RECT *>(pMediaType->pbFormat);
     rects[0] = {0, 0, bih->biWidth, bih->biHeight};

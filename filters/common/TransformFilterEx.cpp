@@ -22,6 +22,8 @@ bool CAlignedBuffer::Allocate(LONG size)
     m_p = static_cast<BYTE *>(std::aligned_alloc(16, bytes));
     if (!m_p)
         return false;
+    // The whole block goes downstream, also the bytes a filter leaves alone: none is stale.
+    std::memset(m_p, 0, bytes);
     m_size = size;
     return true;
 }

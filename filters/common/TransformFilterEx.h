@@ -18,7 +18,7 @@ public:
     CAlignedBuffer &operator=(const CAlignedBuffer &) = delete;
     ~CAlignedBuffer() { Free(); }
 
-    // A new block of that size (the old one is freed); false when memory runs out.
+    // A new block of that size, all zeros (the old one is freed); false when memory runs out.
     bool Allocate(com::LONG size);
     void Free();
     com::BYTE *Get() const { return m_p; }

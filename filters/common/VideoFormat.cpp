@@ -114,17 +114,17 @@ HRESULT GetVideoFormatInfo(AM_MEDIA_TYPE *pmt, VIDEOFORMATINFO *pInfo)
     const LONGLONG absHeight = bih->biHeight < 0 ? -LONGLONG(bih->biHeight) : LONGLONG(bih->biHeight);
     const LONGLONG width = src.right != 0 ? src.right : bih->biWidth;
     const LONGLONG height = src.bottom != 0 ? src.bottom : absHeight;
-    const LONGLONG rowBytes = BitmapRowBytes(bih->biBitCount, bih->biWidth);
-    if (bih->biWidth < 0 || rowBytes > MaxFrameBytes || absHeight > MaxFrameBytes)
+    const LONGLONG image = BitmapFrameBytes(*bih);
+    if (image < 0 || image > MaxFrameBytes)
         return VFW_E_INVALIDMEDIATYPE;
-    // Both factors below 2^31 now: the products stay below 2^62.
-    const LONGLONG image = rowBytes * absHeight;
+    // A frame without rows is no bound on its row: the stride must fit on its own.
+    const LONGLONG rowBytes = BitmapRowBytes(bih->biBitCount, bih->biWidth);
+    if (rowBytes > MaxFrameBytes)
+        return VFW_E_INVALIDMEDIATYPE;
+    // The row below 2^31 bytes and the height a LONG: the offset stays below 2^62.
     const bool bottomUp = (bih->biCompression == BI_RGB || bih->biCompression == BI_BITFIELDS) && bih->biHeight > 0;
     const LONGLONG firstRow = bottomUp ? (height - 1) * rowBytes : 0;
-    auto fits = [](LONGLONG v) {
-        return v >= std::numeric_limits<LONG>::min() && v <= std::numeric_limits<LONG>::max();
-    };
-    if (!fits(image) || !fits(firstRow))
+    if (firstRow < std::numeric_limits<LONG>::min() || firstRow > std::numeric_limits<LONG>::max())
         return VFW_E_INVALIDMEDIATYPE;
     pInfo->BitCount = bih->biBitCount;
     pInfo->Width = LONG(width);

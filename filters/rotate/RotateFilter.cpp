@@ -5,7 +5,7 @@
 #include "RotateRoutines.h"
 #include "VideoFormat.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <new>
 
 using namespace com;
@@ -143,8 +143,7 @@ HRESULT CRotateFilter::GetMediaType(int iPosition, CMediaType *pMediaType)
         bih->biWidth = height < 0 ? -height : height;
         bih->biHeight = height < 0 ? -width : width;
     }
-    const long long image = (long long)BitmapRowBytes(bih->biBitCount, bih->biWidth) * bih->biHeight;
-    bih->biSizeImage = DWORD(std::llabs(image));
+    bih->biSizeImage = DWORD(std::max<LONGLONG>(BitmapFrameBytes(*bih), 0));
     pMediaType->SetTemporalCompression(FALSE);
     if (bih->biSizeImage != 0)
         pMediaType->SetSampleSize(bih->biSizeImage);

@@ -215,8 +215,8 @@ HRESULT CLetrano::GetMediaType(int iPosition, CMediaType *pMediaType)
     if (bih->biHeight < 0)
         bih->biHeight = -bih->biHeight;
     // A frame too large to count is proposed without a size, and the output check refuses it.
-    const LONGLONG image = BitmapRowBytes(16, bih->biWidth) * LONGLONG(bih->biHeight);
-    bih->biSizeImage = image <= std::numeric_limits<LONG>::max() ? DWORD(image) : 0;
+    const LONGLONG image = BitmapFrameBytes(*bih);
+    bih->biSizeImage = image >= 0 && image <= std::numeric_limits<LONG>::max() ? DWORD(image) : 0;
     pMediaType->SetTemporalCompression(FALSE);
     if (bih->biSizeImage != 0)
         pMediaType->SetSampleSize(bih->biSizeImage);

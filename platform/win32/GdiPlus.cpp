@@ -427,7 +427,7 @@ ImageData *DecodeRunLengthBmp(const BYTE *p, qsizetype n, const BmpHeader &h)
 
 // Whether the file holds its whole picture as its decoder reads it: a file cut short is
 // refused rather than shown with what the decoder made up for the missing part; bytes after
-// the picture's end are no part of it.
+// the picture's end are no part of it. A BMP is judged from its header (BmpIsComplete).
 bool IsComplete(const QByteArray &data, const QByteArray &kind)
 {
     const auto *p = reinterpret_cast<const BYTE *>(data.constData());
@@ -438,25 +438,24 @@ bool IsComplete(const QByteArray &data, const QByteArray &kind)
         return GifIsWhole(p, n);
     if (kind == "jpeg")
         return JpegIsWhole(p, n);
-    if (kind == "bmp") {
-        BmpHeader h;
-        if (!ReadBmpHeader(p, n, h))
-            return false;
-        if (h.compression != 0 && h.compression != BiBitfields)
-            return false; // run-length files are decoded on their own; other codings not at all
-        return BmpRowsAreWhole(h, n);
-    }
     return true;
 }
 
-FileFacts BmpFacts(const BYTE *p, qsizetype n)
+// An uncompressed or bit-field BMP of n bytes with every row inside it.
+bool BmpIsComplete(const BmpHeader &h, qsizetype n)
+{
+    if (h.compression != 0 && h.compression != BiBitfields)
+        return false; // run-length files are decoded on their own; other codings not at all
+    return BmpRowsAreWhole(h, n);
+}
+
+// The pixel format of a BMP from its header, and the colour masks that follow it in p.
+FileFacts BmpFacts(const BmpHeader &h, const BYTE *p, qsizetype n)
 {
     FileFacts f;
-    const std::uint32_t size = Get32(p + 14);
-    const int bits = size == 12 ? Get16(p + 24) : Get16(p + 28);
-    const std::uint32_t compression = size == 12 ? 0 : Get32(p + 30);
+    const std::uint32_t size = h.size;
     std::uint32_t masks[4] = {0x7C00, 0x3E0, 0x1F, 0};
-    if (compression == 3 && size >= 40) {
+    if (h.compression == BiBitfields && size >= 40) {
         for (int i = 0; i < 4; ++i) {
             const qsizetype at = 14 + 40 + 4 * i;
             // Masks inside a newer header, or the three after a 40-byte one.
@@ -468,7 +467,7 @@ FileFacts BmpFacts(const BYTE *p, qsizetype n)
     } else if (size >= 56 && n >= 14 + 56) {
         masks[3] = Get32(p + 14 + 52);
     }
-    switch (bits) {
+    switch (h.bits) {
     case 1: f.format = PixelFormat1bppIndexed; break;
     case 4: f.format = PixelFormat4bppIndexed; break;
     case 8: f.format = PixelFormat8bppIndexed; break;
@@ -699,13 +698,17 @@ GpStatus GdipCreateBitmapFromFile(const WCHAR *filename, GpBitmap **bitmap)
     const QByteArray kind = reader.format();
     if (kind.isEmpty())
         return UnknownImageFormat;
+    const auto *p = reinterpret_cast<const BYTE *>(data.constData());
+    // A BMP's header is read once: it picks the run-length decoder, tells whether the rows
+    // are all there and gives the pixel format.
+    BmpHeader bmp;
     if (kind == "bmp") {
-        BmpHeader h;
-        const auto *p = reinterpret_cast<const BYTE *>(data.constData());
-        if (ReadBmpHeader(p, data.size(), h) && (h.compression == BiRle8 || h.compression == BiRle4)) {
+        if (!ReadBmpHeader(p, data.size(), bmp))
+            return InvalidParameter;
+        if (bmp.compression == BiRle8 || bmp.compression == BiRle4) {
             ImageData *b = nullptr;
             try {
-                b = DecodeRunLengthBmp(p, data.size(), h);
+                b = DecodeRunLengthBmp(p, data.size(), bmp);
             } catch (const std::bad_alloc &) {
                 return OutOfMemory;
             }
@@ -715,17 +718,18 @@ GpStatus GdipCreateBitmapFromFile(const WCHAR *filename, GpBitmap **bitmap)
             *bitmap = b;
             return Ok;
         }
-    }
-    if (!IsComplete(data, kind))
+        if (!BmpIsComplete(bmp, data.size()))
+            return InvalidParameter;
+    } else if (!IsComplete(data, kind)) {
         return InvalidParameter;
+    }
     const QImage decoded = reader.read();
     if (decoded.isNull() || decoded.width() <= 0 || decoded.height() <= 0)
         return InvalidParameter;
 
-    const auto *p = reinterpret_cast<const BYTE *>(data.constData());
     FileFacts facts;
     if (kind == "bmp")
-        facts = BmpFacts(p, data.size());
+        facts = BmpFacts(bmp, p, data.size());
     else if (kind == "png" && data.size() >= 26)
         facts = PngFacts(p, data.size());
     else if (kind == "gif")

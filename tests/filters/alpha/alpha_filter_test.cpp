@@ -308,26 +308,34 @@ TEST_F(AlphaLibrary, FormatChangeWhileConnectedAsAyuvStaysAyuv)
 
 TEST_F(AlphaLibrary, AyuvIntoAWiderOutputBitmapKeepsItsRowsApart)
 {
-    ComPtr<IBaseFilter> alpha = CreateAlpha();
-    Chain chain(alpha.Get(), Rgb32(8, 2));
-    ASSERT_EQ(chain.ConnectInput(), S_OK);
-    // 12 pixels a row downstream: each 8-pixel row starts 48 bytes after the one before.
-    const CMediaType wide = MakeVideoType(MEDIASUBTYPE_AYUV, 12, 2, 32, false, 0, FourCCAyuv);
-    ASSERT_EQ(chain.ConnectOutput(&wide), S_OK);
-    ASSERT_EQ(chain.graph->Run(), S_OK);
-    chain.Settings()->SetEnabled(FALSE);
-    // Bottom-up input: the bottom row is white, the top row black.
-    std::vector<std::uint32_t> frame(8, 0x00FFFFFF);
-    frame.resize(16, 0x00000000);
-    ASSERT_EQ(chain.source->SendFrame(Pixels(frame)), S_OK);
-    ASSERT_EQ(chain.sink->Samples().size(), 1u);
-    const std::vector<std::uint32_t> out = PixelsOf(chain.sink->Samples()[0].data);
-    ASSERT_EQ(out.size(), 24u);
-    const std::vector<std::uint32_t> black(8, 0xFF108080), white(8, 0xFFE98080), margin(4, 0);
-    EXPECT_EQ(std::vector<std::uint32_t>(out.begin(), out.begin() + 8), black);
-    EXPECT_EQ(std::vector<std::uint32_t>(out.begin() + 8, out.begin() + 12), margin);
-    EXPECT_EQ(std::vector<std::uint32_t>(out.begin() + 12, out.begin() + 20), white);
-    EXPECT_EQ(std::vector<std::uint32_t>(out.begin() + 20, out.end()), margin);
+    // Straight into the sink's buffer, and through the scratch frame when the sink's buffers
+    // are off the 16-byte alignment: the margins are zero either way.
+    for (const LONG dataOffset : {0, 4}) {
+        SCOPED_TRACE(dataOffset);
+        ComPtr<IBaseFilter> alpha = CreateAlpha();
+        Chain chain(alpha.Get(), Rgb32(8, 2));
+        chain.sink->allocatorRules = AllocatorRules{.dataOffset = dataOffset};
+        ASSERT_EQ(chain.ConnectInput(), S_OK);
+        // 12 pixels a row downstream: each 8-pixel row starts 48 bytes after the one before.
+        const CMediaType wide = MakeVideoType(MEDIASUBTYPE_AYUV, 12, 2, 32, false, 0, FourCCAyuv);
+        ASSERT_EQ(chain.ConnectOutput(&wide), S_OK);
+        ASSERT_EQ(chain.graph->Run(), S_OK);
+        chain.Settings()->SetEnabled(FALSE);
+        // Bottom-up input: the bottom row is white, the top row black.
+        std::vector<std::uint32_t> frame(8, 0x00FFFFFF);
+        frame.resize(16, 0x00000000);
+        filter_tests::LeaveFreedBlocksFilled(24 * 4);
+        ASSERT_EQ(chain.source->SendFrame(Pixels(frame)), S_OK);
+        ASSERT_EQ(chain.sink->Samples().size(), 1u);
+        EXPECT_EQ(chain.sink->Samples()[0].address % 16, std::uintptr_t(dataOffset));
+        const std::vector<std::uint32_t> out = PixelsOf(chain.sink->Samples()[0].data);
+        ASSERT_EQ(out.size(), 24u);
+        const std::vector<std::uint32_t> black(8, 0xFF108080), white(8, 0xFFE98080), margin(4, 0);
+        EXPECT_EQ(std::vector<std::uint32_t>(out.begin(), out.begin() + 8), black);
+        EXPECT_EQ(std::vector<std::uint32_t>(out.begin() + 8, out.begin() + 12), margin);
+        EXPECT_EQ(std::vector<std::uint32_t>(out.begin() + 12, out.begin() + 20), white);
+        EXPECT_EQ(std::vector<std::uint32_t>(out.begin() + 20, out.end()), margin);
+    }
 }
 
 TEST_F(AlphaLibrary, AnInputWhoseRowsAreNotWholeSixteenByteUnitsCannotConnect)

@@ -138,4 +138,20 @@ inline std::vector<std::uint32_t> PixelsOf(const std::vector<com::BYTE> &bytes)
     return pixels;
 }
 
+// Leaves freed heap blocks of that size full of a non-zero byte, so that a block of that
+// size taken next and never cleared shows it.
+inline void LeaveFreedBlocksFilled(std::size_t bytes, int count = 32)
+{
+    std::vector<void *> blocks;
+    for (int i = 0; i < count; ++i) {
+        void *p = std::malloc(bytes);
+        if (!p)
+            break;
+        std::memset(p, 0xA5, bytes);
+        blocks.push_back(p);
+    }
+    for (void *p : blocks)
+        std::free(p);
+}
+
 } // namespace filter_tests

@@ -230,6 +230,26 @@ TEST(TransformFilterEx, UnalignedOutputGoesThroughTheScratchFrame)
     EXPECT_EQ(chain.sink->SampleCount(), 1);
 }
 
+TEST(TransformFilterEx, ScratchFrameBytesTheFilterDoesNotWriteAreZero)
+{
+    // Buffers of 64 bytes for a 16-byte frame, off the alignment: the filter writes the frame
+    // into the scratch frame and the whole scratch frame goes into the buffer.
+    Chain chain(Rgb32(2, 2));
+    chain.sink->allocatorRules = AllocatorRules{.roundSizeTo = 64, .dataOffset = 4};
+    ASSERT_EQ(chain.ConnectAndRun(), S_OK);
+    const auto frame = Frame(16);
+    filter_tests::LeaveFreedBlocksFilled(64);
+    ASSERT_EQ(chain.source->SendFrame(frame), S_OK);
+    ASSERT_EQ(chain.sink->Samples().size(), 1u);
+    const ReceivedSample &s = chain.sink->Samples()[0];
+    EXPECT_EQ(s.address % 16, 4u);
+    EXPECT_EQ(s.size, 64);
+    EXPECT_EQ(chain.filter->ScratchBuffer().Size(), 64);
+    std::vector<BYTE> expected = Transformed(frame);
+    expected.resize(64, 0);
+    EXPECT_EQ(s.data, expected);
+}
+
 struct RequestCase {
     const char *name;
     ALLOCATOR_PROPERTIES requirements;
