@@ -180,17 +180,11 @@ void TFormMain::buildEditPanel()
     }
     // Typing stops at each edit's length; texts the program puts in (names read from the file,
     // the assembly caption of the tool layout) stay whole.
-    const auto limited = [](QLineEdit *e, int most, std::function<void(QChar &)> handler) {
-        forms::SetKeyPressHandler(e, [e, most, handler = std::move(handler)](QChar &k) {
-            handler(k);
-            forms::LimitTyping(e, k, most);
-        });
-    };
-    limited(EditMacchina, MachineNameLength, [this](QChar &k) { EditMacchinaKeyPress(k); });
-    limited(EditAttacco, HolderLength, [this](QChar &k) { EditAttaccoKeyPress(k); });
-    limited(EditCommento, TextLength, [this](QChar &k) { EditCommentoKeyPress(k); });
-    limited(EditModello, TextLength, [this](QChar &k) { EditCommentoKeyPress(k); });
-    limited(EditUtensile, NameLength, [this](QChar &k) { EditUtensileKeyPress(k); });
+    forms::SetKeyPressHandler(EditMacchina, [this](QChar &k) { EditMacchinaKeyPress(k); }, MachineNameLength);
+    forms::SetKeyPressHandler(EditAttacco, [this](QChar &k) { EditAttaccoKeyPress(k); }, HolderLength);
+    forms::SetKeyPressHandler(EditCommento, [this](QChar &k) { EditCommentoKeyPress(k); }, TextLength);
+    forms::SetKeyPressHandler(EditModello, [this](QChar &k) { EditCommentoKeyPress(k); }, TextLength);
+    forms::SetKeyPressHandler(EditUtensile, [this](QChar &k) { EditUtensileKeyPress(k); }, NameLength);
     forms::SetKeyPressHandler(EditQuantita, [this](QChar &k) { EditQuantitaKeyPress(k); });
     forms::SetKeyPressHandler(EditQuotaX, [this](QChar &k) { EditQuotaXKeyPress(k); });
     forms::SetKeyPressHandler(EditQuotay, [this](QChar &k) { EditQuotaYKeyPress(k); });

@@ -47,9 +47,18 @@ public:
     }
 };
 
+// Clears a printable key that would make the edit's text longer than `most` characters.
+void LimitTyping(const QLineEdit *edit, QChar &key, int most)
+{
+    if (key.isPrint() && edit->text().size() - edit->selectedText().size() >= most) key = QChar();
+}
+
 class KeyPressFilter : public QObject {
 public:
-    KeyPressFilter(QObject *parent, std::function<void(QChar &)> handler) : QObject(parent), handler_(std::move(handler)) {}
+    KeyPressFilter(QLineEdit *edit, std::function<void(QChar &)> handler, int typingLimit)
+        : QObject(edit), edit_(edit), handler_(std::move(handler)), typingLimit_(typingLimit)
+    {
+    }
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() != QEvent::KeyPress) return false;
@@ -60,11 +69,14 @@ public:
         case EditKey::Types: break;
         }
         handler_(key);
+        if (typingLimit_ >= 0) LimitTyping(edit_, key, typingLimit_);
         return key.isNull();
     }
 
 private:
+    const QLineEdit *edit_;
     std::function<void(QChar &)> handler_;
+    int typingLimit_;
 };
 
 } // namespace
@@ -95,16 +107,11 @@ EditKey ClassifyEditKey(const QKeyEvent &e, QChar &key)
     return EditKey::Moves;
 }
 
-void SetKeyPressHandler(QLineEdit *edit, std::function<void(QChar &)> handler)
+void SetKeyPressHandler(QLineEdit *edit, std::function<void(QChar &)> handler, int typingLimit)
 {
-    edit->installEventFilter(new KeyPressFilter(edit, std::move(handler)));
+    edit->installEventFilter(new KeyPressFilter(edit, std::move(handler), typingLimit));
     edit->setContextMenuPolicy(Qt::NoContextMenu);
     edit->setAcceptDrops(false);
-}
-
-void LimitTyping(const QLineEdit *edit, QChar &key, int most)
-{
-    if (key.isPrint() && edit->text().size() - edit->selectedText().size() >= most) key = QChar();
 }
 
 void SetHintPause(int ms)

@@ -60,12 +60,11 @@ EditKey ClassifyEditKey(const QKeyEvent &e, QChar &key);
 // An edit's key handler (KeyPress): every typed character goes to the handler first, and
 // one it clears never reaches the edit; keys that only move pass untouched. Pasting and
 // dropping by mouse are refused; Tab still moves the focus.
-void SetKeyPressHandler(QLineEdit *edit, std::function<void(QChar &)> handler);
-
-// A typing limit for a key handler: a typed character that would make the edit's text longer
-// than `most` characters is cleared. Unlike a maximum length of the edit it never cuts a text
-// that the program sets, so values read from files are shown and stored whole.
-void LimitTyping(const QLineEdit *edit, QChar &key, int most);
+// With a typing limit (0 or more), a printable character the handler lets pass is cleared
+// after it when it would make the edit's text longer than the limit. Unlike a maximum length
+// of the edit it never cuts a text that the program sets, so values read from files are shown
+// and stored whole.
+void SetKeyPressHandler(QLineEdit *edit, std::function<void(QChar &)> handler, int typingLimit = -1);
 
 // The application's hint pause: how long the pointer rests on a control before its hint
 // shows (the style's tool-tip wake-up delay). Needs a QApplication.

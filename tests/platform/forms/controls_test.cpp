@@ -118,6 +118,33 @@ TEST(KeyPressHandler, AHandlerThatRefusesBackspaceKeepsEveryDeletingKeyOut)
     EXPECT_EQ(edit.text(), "90");
 }
 
+TEST(KeyPressHandler, ATypingLimitStopsTheTypingNotTheProgram)
+{
+    App app;
+    QLineEdit edit;
+    QString seen;
+    SetKeyPressHandler(&edit, [&](QChar &k) { seen += k; }, 3);
+    auto type = [&](QChar c) {
+        QKeyEvent e(QEvent::KeyPress, c == QChar(8) ? int(Qt::Key_Backspace) : int(c.toUpper().unicode()),
+                    Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(&edit, &e);
+    };
+    for (QChar c : QString("abcd")) type(c);
+    EXPECT_EQ(edit.text(), "abc");
+    EXPECT_EQ(seen, "abcd") << "the handler judges first";
+    type(QChar(13));
+    type(QChar(8));
+    EXPECT_EQ(edit.text(), "ab") << "keys that are no printable characters pass the limit";
+    edit.setText("a longer text");
+    EXPECT_EQ(edit.text(), "a longer text");
+    type('x');
+    EXPECT_EQ(edit.text(), "a longer text");
+    edit.setText("abc");
+    edit.setSelection(1, 1);
+    type('x');
+    EXPECT_EQ(edit.text(), "axc") << "a character that replaces the selection stays within the limit";
+}
+
 TEST(ScriptedDialogs, AnswersInOrderRecordsAndRefusesTheUnanswered)
 {
     ScopedDialogs d;
