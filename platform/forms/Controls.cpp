@@ -89,12 +89,7 @@ EditKey ClassifyEditKey(const QKeyEvent &e, QChar &key)
         key = QChar(8);
         return EditKey::Types;
     }
-    const QString text = e.text();
-    if (text.size() == 1) {
-        key = text.at(0);
-        return EditKey::Types;
-    }
-    if (text.size() > 1) return EditKey::Unjudged;   // several characters at once: composed input
+    // Before the text: on X11 these keys carry their control code as text (Ctrl+V as 0x16).
     for (QKeySequence::StandardKey s : {QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Undo, QKeySequence::Redo,
                                         QKeySequence::DeleteEndOfWord, QKeySequence::DeleteStartOfWord,
                                         QKeySequence::DeleteEndOfLine, QKeySequence::DeleteCompleteLine})
@@ -104,6 +99,12 @@ EditKey ClassifyEditKey(const QKeyEvent &e, QChar &key)
             key = QChar(8);
             return EditKey::Types;
         }
+    const QString text = e.text();
+    if (text.size() == 1) {
+        key = text.at(0);
+        return EditKey::Types;
+    }
+    if (text.size() > 1) return EditKey::Unjudged;   // several characters at once: composed input
     return EditKey::Moves;
 }
 

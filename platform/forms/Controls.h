@@ -53,8 +53,9 @@ enum class EditKey {
     Unjudged,    // changes the text by characters the handler cannot see (paste, undo): refused
 };
 // A typed character is judged as itself (Enter as 13, Esc as 27, Ctrl+letters as their control
-// codes). Backspace and the keys that delete without typing (Delete, also with Ctrl or Shift)
-// are judged as Backspace (8): they delete wherever the handler lets Backspace pass.
+// codes). Backspace and the keys that delete without typing (Delete, also with Ctrl or Shift,
+// cut, delete to the end of the line, ...) are judged as Backspace (8): they delete wherever the
+// handler lets Backspace pass. Paste, undo and redo are Unjudged whatever text the key carries.
 EditKey ClassifyEditKey(const QKeyEvent &e, QChar &key);
 
 // An edit's key handler (KeyPress): every typed character goes to the handler first, and

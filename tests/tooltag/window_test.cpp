@@ -8,6 +8,7 @@
 #include "ShortPauses.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -338,6 +339,26 @@ TEST_F(TagWindow, EditingKeysWorkInEveryEditAndARefusedKeyChangesNothing)
     EXPECT_EQ(texts().back(), TagTexts::WriteDone);
     EXPECT_EQ(head.field(19, 4), QByteArray("   1"));
     f->TagDataChanged = false;
+}
+
+// Ctrl+V and Ctrl+X as the X11 keyboard gives them, with their control codes as text.
+TEST_F(TagWindow, CtrlVPastesNothingAndCtrlXCutsAsBackspace)
+{
+    namespace wi = windowinput;
+    auto f = open();
+    ASSERT_TRUE(wi::showActive(f.get()));
+    QApplication::clipboard()->setText("PASTED");
+    wi::click(f->TypeTxt);
+    wi::type(f.get(), "AB");
+    wi::key(f.get(), Qt::Key_V, Qt::ControlModifier, QChar(0x16));
+    EXPECT_EQ(f->TypeTxt->text(), "AB");
+    // A digits-only edit refuses the control code but lets Backspace pass.
+    wi::click(f->SerialTxt);
+    wi::type(f.get(), "12");
+    f->SerialTxt->selectAll();
+    wi::key(f.get(), Qt::Key_X, Qt::ControlModifier, QChar(0x18));
+    EXPECT_EQ(f->SerialTxt->text(), "");
+    EXPECT_EQ(QApplication::clipboard()->text(), "12");
 }
 
 TEST_F(TagWindow, NoControlCoversAnotherAndEveryCaptionShowsWhole)
