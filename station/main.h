@@ -1,5 +1,6 @@
 #pragma once
 // The main window of the station.
+#include "ArchiveEdits.h"
 #include "FrameHandler.h"
 #include "MeasuringOverlays.h"
 #include "StationDatabases.h"
@@ -364,9 +365,9 @@ private:
     bool shutdownDone_ = false;
     bool skipQuery_ = false;
     bool createCompleted_ = false;
-    // The panel edits' focus and double-click filters; last member, so they end before the
-    // members their handlers use while the base class takes the focus out of an edit.
-    std::vector<std::unique_ptr<QObject>> panelEditEvents_;
+    // The panel edits' focus and double-click handlers; last member, so they end before the
+    // members they use while the base class takes the focus out of an edit.
+    EditFocusWatch panelFocusWatch_;
 };
 
 extern TFormMain *FormMain;
