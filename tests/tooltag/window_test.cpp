@@ -398,6 +398,39 @@ TEST_F(TagWindow, LeavingAnEditColoursItBackAndWorksOutTheResidualLife)
     EXPECT_EQ(ResidualLife("  30", "10"), QString("20"));
 }
 
+namespace {
+
+// The window whose destruction has begun once its own destructor ran.
+class GoingWindow : public TFrmMain {
+public:
+    explicit GoingWindow(bool &ended) : ended_(ended) {}
+    ~GoingWindow() override { ended_ = true; }
+private:
+    bool &ended_;
+};
+
+} // namespace
+
+TEST_F(TagWindow, NoEditHandlerRunsOnceTheWindowIsGoing)
+{
+    bool ended = false, ranLate = false;
+    auto *f = new GoingWindow(ended);
+    // Every focus handler records whether it was called after the window began to go.
+    for (TTagEdit *e : f->findChildren<TTagEdit *>())
+        for (std::function<void()> *h : {&e->onEnter, &e->onExit})
+            *h = [&ended, &ranLate, old = *h] {
+                if (ended) ranLate = true;
+                else if (old) old();
+            };
+    ASSERT_TRUE(windowinput::showActive(f));
+    windowinput::click(f->VitaTot);
+    ASSERT_TRUE(f->VitaTot->hasFocus());
+    // The base class closes the window and takes the focus out of the edit.
+    delete f;
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(ranLate);
+}
+
 TEST_F(TagWindow, DoubleClicksCopyTheValues)
 {
     auto f = open();
