@@ -27,11 +27,7 @@ class QLineEdit;
 class QSpinBox;
 
 // A picture control (stretched) with a click, painted by its parent.
-class TImage : public forms::Image {
-    Q_OBJECT
-public:
-    using forms::Image::Image;
-};
+using TImage = forms::Image;
 
 // A display label with a double-click.
 class TDisplay : public forms::Panel {

@@ -128,7 +128,7 @@ void SetHintPause(int ms)
 
 int HintPause() { return QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay); }
 
-Panel::Panel(QWidget *parent) : QLabel(parent)
+Panel::Panel(QWidget *parent) : CaptionLabel(parent)
 {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
 }

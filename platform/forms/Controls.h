@@ -37,13 +37,20 @@ private:
     int imageIndex_ = -1;
 };
 
-// A label or panel whose caption the programs read back.
-class Panel : public QLabel {
+// A label whose caption the programs read back.
+class CaptionLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    void setCaption(const QString &t) { setText(t); }
+    QString caption() const { return text(); }
+};
+
+// A sunken panel with a caption.
+class Panel : public CaptionLabel {
     Q_OBJECT
 public:
     explicit Panel(QWidget *parent = nullptr);
-    void setCaption(const QString &t) { setText(t); }
-    QString caption() const { return text(); }
 };
 
 // What an edit's key handler makes of a key press.
