@@ -366,9 +366,7 @@ TEST_F(TagWindow, NoControlCoversAnotherAndEveryCaptionShowsWhole)
     auto f = open();
     ASSERT_TRUE(windowinput::showActive(f.get()));
     EXPECT_EQ(windowinput::coveredControls(f.get()), QStringList());
-    for (QLabel *l : f->findChildren<QLabel *>())
-        if (l->isVisible() && !l->text().isEmpty() && l != f->QuotaX && l != f->QuotaL)
-            EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << l->text().toStdString();
+    EXPECT_EQ(windowinput::cutCaptions(f.get(), {f->QuotaX, f->QuotaL}), QStringList());
 }
 
 TEST_F(TagWindow, LeavingAnEditColoursItBackAndWorksOutTheResidualLife)
