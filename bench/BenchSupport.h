@@ -1,6 +1,7 @@
 #pragma once
-// What every benchmark shares: the median of repeated runs.
+// What every benchmark shares: the figures of repeated runs and their median.
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace benchsupport {
@@ -11,6 +12,14 @@ inline double Median(std::vector<double> v)
     v.erase(std::remove(v.begin(), v.end(), 0.0), v.end());
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Records the figure of repetition `rep`. Google Benchmark runs a benchmark to estimate its
+// iterations before the measured run: the last run of a repetition replaces the ones before.
+inline void RecordRun(std::vector<double> &runs, std::size_t rep, double v)
+{
+    if (runs.size() <= rep) runs.resize(rep + 1);
+    runs[rep] = v;
 }
 
 } // namespace benchsupport

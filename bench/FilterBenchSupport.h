@@ -43,5 +43,6 @@ private:
 };
 
 using benchsupport::Median;
+using benchsupport::RecordRun;
 
 } // namespace filterbench

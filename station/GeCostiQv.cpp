@@ -113,9 +113,10 @@ TFormMagazzino::TFormMagazzino(QWidget *parent) : QDialog(parent)
     CmdChiude->setAutoDefault(false);
 
     // Keys, focus colours, clicks.
-    forms::SetKeyPressHandler(EditUtensile, [this](QChar &k) { EditUtensileKeyPress(EditUtensile, k); });
-    forms::SetKeyPressHandler(EditFornitore, [this](QChar &k) { EditUtensileKeyPress(EditFornitore, k); });
-    forms::SetKeyPressHandler(EditCommento, [this](QChar &k) { EditUtensileKeyPress(EditCommento, k); });
+    // Typing stops at the edits' lengths; a text set by the program may be longer.
+    forms::SetKeyPressHandler(EditUtensile, [this](QChar &k) { EditUtensileKeyPress(EditUtensile, k); }, NameLength);
+    forms::SetKeyPressHandler(EditFornitore, [this](QChar &k) { EditUtensileKeyPress(EditFornitore, k); }, TextLength);
+    forms::SetKeyPressHandler(EditCommento, [this](QChar &k) { EditUtensileKeyPress(EditCommento, k); }, TextLength);
     forms::SetKeyPressHandler(EditCosto, [this](QChar &k) { EditCostoKeyPress(k); });
     forms::SetKeyPressHandler(EditScorta, [this](QChar &k) { EditScortaKeyPress(k); });
     forms::SetKeyPressHandler(EditQuantita, [this](QChar &k) { EditScortaKeyPress(k); });
@@ -366,8 +367,6 @@ void TFormMagazzino::ImmagineCreaClick()
 void TFormMagazzino::EditUtensileKeyPress(QLineEdit *edit, QChar &Key)
 {
     StoreFormDirty = true;
-    // Typing stops at the edit's length; a text set by the program may be longer.
-    forms::LimitTyping(edit, Key, edit == EditUtensile ? NameLength : TextLength);
     if (edit == EditUtensile) Key = Key.toUpper();
 }
 

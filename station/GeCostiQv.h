@@ -12,8 +12,8 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TImage;
-namespace forms { class Panel; class SpeedButton; }
+namespace forms { class Image; class Panel; class SpeedButton; }
+using TImage = forms::Image;
 
 // The shown record has unsaved changes, or the window was opened in create mode.
 extern bool StoreFormDirty;

@@ -109,14 +109,8 @@ void TFormMacchina::buildControls()
     EditOriZ = edit("EditOriZ");
     EditOriZ->hide();
     // Typing stops at the edits' lengths; a name or comment read from the file is kept whole.
-    forms::SetKeyPressHandler(EditMAcchina, [this](QChar &k) {
-        EditMacchinaKeyPress(k);
-        forms::LimitTyping(EditMAcchina, k, MachineNameLength);
-    });
-    forms::SetKeyPressHandler(EditCommento, [this](QChar &k) {
-        EditMacchinaKeyPress(k);
-        forms::LimitTyping(EditCommento, k, CommentLength);
-    });
+    forms::SetKeyPressHandler(EditMAcchina, [this](QChar &k) { EditMacchinaKeyPress(k); }, MachineNameLength);
+    forms::SetKeyPressHandler(EditCommento, [this](QChar &k) { EditMacchinaKeyPress(k); }, CommentLength);
     for (QLineEdit *e : {EditOriX, EditOriY, EditOriZ})
         forms::SetKeyPressHandler(e, [this](QChar &k) { EditOriXKeyPress(k); });
     // Installed after the key handlers, so this filter sees Enter first.

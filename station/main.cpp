@@ -161,17 +161,17 @@ void TFormMain::buildControls()
     ImmaginePausa->setPicture(paintedPicture(960, 720, QColor(30, 30, 30), QStringLiteral("PAUSE")));
     ImmaginePausa->hide();
 
-    LblQx = new forms::Label(this);
-    LblQx->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    LblQx->setText(QStringLiteral("D"));
-    LblQx->setGeometry(580, 480, 30, 40);
-    LblQy = new forms::Label(this);
-    LblQy->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    LblQy->setText(QStringLiteral("L"));
-    LblQy->setGeometry(580, 530, 30, 40);
-    LblNero = new forms::Label(this);
-    LblNero->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    LblNero->setGeometry(575, 475, 400, 100);
+    // The value labels: sunken, painted by their parent.
+    const auto sunkenLabel = [](QWidget *parent, const QString &caption, QRect at) {
+        auto *l = new forms::Label(parent);
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->setCaption(caption);
+        l->setGeometry(at);
+        return l;
+    };
+    LblQx = sunkenLabel(this, QStringLiteral("D"), QRect(580, 480, 30, 40));
+    LblQy = sunkenLabel(this, QStringLiteral("L"), QRect(580, 530, 30, 40));
+    LblNero = sunkenLabel(this, QString(), QRect(575, 475, 400, 100));
     LblNero->lower();
     VisMacchina = new TDisplay(this);
     VisMacchina->setGeometry(580, 580, 390, 24);
@@ -179,14 +179,8 @@ void TFormMain::buildControls()
     VisqT = new QWidget(this);
     VisqT->resize(947, 58);
     VisqT->hide();
-    LblQxT = new forms::Label(VisqT);
-    LblQxT->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    LblQxT->setText(QStringLiteral("D"));
-    LblQxT->setGeometry(4, 8, 24, 40);
-    LblQyT = new forms::Label(VisqT);
-    LblQyT->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    LblQyT->setText(QStringLiteral("L"));
-    LblQyT->setGeometry(480, 8, 24, 40);
+    LblQxT = sunkenLabel(VisqT, QStringLiteral("D"), QRect(4, 8, 24, 40));
+    LblQyT = sunkenLabel(VisqT, QStringLiteral("L"), QRect(480, 8, 24, 40));
     VisMacchinaT = new TDisplay(VisqT);
     VisMacchinaT->setGeometry(250, 16, 220, 24);
     PnlComUte = new QWidget(this);

@@ -1,5 +1,6 @@
 #pragma once
 // The main window of the station.
+#include "ArchiveEdits.h"
 #include "FrameHandler.h"
 #include "MeasuringOverlays.h"
 #include "StationDatabases.h"
@@ -26,11 +27,7 @@ class QLineEdit;
 class QSpinBox;
 
 // A picture control (stretched) with a click, painted by its parent.
-class TImage : public forms::Image {
-    Q_OBJECT
-public:
-    using forms::Image::Image;
-};
+using TImage = forms::Image;
 
 // A display label with a double-click.
 class TDisplay : public forms::Panel {
@@ -364,9 +361,9 @@ private:
     bool shutdownDone_ = false;
     bool skipQuery_ = false;
     bool createCompleted_ = false;
-    // The panel edits' focus and double-click filters; last member, so they end before the
-    // members their handlers use while the base class takes the focus out of an edit.
-    std::vector<std::unique_ptr<QObject>> panelEditEvents_;
+    // The panel edits' focus and double-click handlers; last member, so they end before the
+    // members they use while the base class takes the focus out of an edit.
+    EditFocusWatch panelFocusWatch_;
 };
 
 extern TFormMain *FormMain;

@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QEvent>
 #include <QLineEdit>
 #include <functional>
 
@@ -30,28 +29,6 @@ constexpr int MachineNameLength = 20;
 constexpr int NameLength = 30;
 constexpr int HolderLength = 20;
 constexpr int TextLength = 50;
-
-// Focus and double-click events of a panel edit handed to the window.
-class EditEvents : public QObject {
-public:
-    EditEvents(std::function<void()> enter, std::function<void()> exit, std::function<void()> dblClick)
-        : enter_(std::move(enter)), exit_(std::move(exit)), dblClick_(std::move(dblClick))
-    {
-    }
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::FocusIn && enter_) enter_();
-        else if (e->type() == QEvent::FocusOut && exit_) exit_();
-        else if (e->type() == QEvent::MouseButtonDblClick && dblClick_) {
-            dblClick_();
-            return true;
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> enter_, exit_, dblClick_;
-};
 
 bool ask(const QString &text, const QString &caption)
 {
@@ -180,30 +157,20 @@ void TFormMain::buildEditPanel()
     }
     // Typing stops at each edit's length; texts the program puts in (names read from the file,
     // the assembly caption of the tool layout) stay whole.
-    const auto limited = [](QLineEdit *e, int most, std::function<void(QChar &)> handler) {
-        forms::SetKeyPressHandler(e, [e, most, handler = std::move(handler)](QChar &k) {
-            handler(k);
-            forms::LimitTyping(e, k, most);
-        });
-    };
-    limited(EditMacchina, MachineNameLength, [this](QChar &k) { EditMacchinaKeyPress(k); });
-    limited(EditAttacco, HolderLength, [this](QChar &k) { EditAttaccoKeyPress(k); });
-    limited(EditCommento, TextLength, [this](QChar &k) { EditCommentoKeyPress(k); });
-    limited(EditModello, TextLength, [this](QChar &k) { EditCommentoKeyPress(k); });
-    limited(EditUtensile, NameLength, [this](QChar &k) { EditUtensileKeyPress(k); });
+    forms::SetKeyPressHandler(EditMacchina, [this](QChar &k) { EditMacchinaKeyPress(k); }, MachineNameLength);
+    forms::SetKeyPressHandler(EditAttacco, [this](QChar &k) { EditAttaccoKeyPress(k); }, HolderLength);
+    forms::SetKeyPressHandler(EditCommento, [this](QChar &k) { EditCommentoKeyPress(k); }, TextLength);
+    forms::SetKeyPressHandler(EditModello, [this](QChar &k) { EditCommentoKeyPress(k); }, TextLength);
+    forms::SetKeyPressHandler(EditUtensile, [this](QChar &k) { EditUtensileKeyPress(k); }, NameLength);
     forms::SetKeyPressHandler(EditQuantita, [this](QChar &k) { EditQuantitaKeyPress(k); });
     forms::SetKeyPressHandler(EditQuotaX, [this](QChar &k) { EditQuotaXKeyPress(k); });
     forms::SetKeyPressHandler(EditQuotay, [this](QChar &k) { EditQuotaYKeyPress(k); });
-    const auto filter = [this](QLineEdit *e, std::function<void()> enter, std::function<void()> exit,
-                               std::function<void()> dblClick) {
-        panelEditEvents_.push_back(std::make_unique<EditEvents>(std::move(enter), std::move(exit), std::move(dblClick)));
-        e->installEventFilter(panelEditEvents_.back().get());
-    };
-    for (QLineEdit *e : {EditMacchina, EditAttacco, EditQuantita, EditCommento})
-        filter(e, [this, e] { EditMacchinaEnter(e); }, [this, e] { EditMacchinaExit(e); }, {});
-    filter(EditModello, [this] { EditMacchinaEnter(EditModello); }, [this] { EditModelloExit(); }, {});
-    filter(EditQuotaX, {}, {}, [this] { EditQuotaXDblClick(); });
-    filter(EditQuotay, {}, {}, [this] { EditQuotaYDblClick(); });
+    panelFocusWatch_.watch({EditMacchina, EditAttacco, EditQuantita, EditCommento},
+                           [this](QLineEdit *e) { EditMacchinaEnter(e); }, [this](QLineEdit *e) { EditMacchinaExit(e); });
+    panelFocusWatch_.watch({EditModello}, [this](QLineEdit *e) { EditMacchinaEnter(e); },
+                           [this](QLineEdit *) { EditModelloExit(); });
+    panelFocusWatch_.watch({EditQuotaX}, {}, {}, [this](QLineEdit *) { EditQuotaXDblClick(); });
+    panelFocusWatch_.watch({EditQuotay}, {}, {}, [this](QLineEdit *) { EditQuotaYDblClick(); });
     ImmagineCrea->onClick = [this] { ImmagineCreaClick(); };
 
     CmdInserisce->onClick = [this] { CmdInserisceClick(); };

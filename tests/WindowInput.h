@@ -3,8 +3,11 @@
 // goes to the top-level window, so it reaches whatever lies on top there; keys go to the
 // window and reach the focused control; the composed window's pixels are read back where a
 // control lies.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QStringList>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -78,14 +81,6 @@ inline QImage composed(QWidget *control)
     return window->grab(QRect(pointOf(control, QPoint(0, 0)), control->size())).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-} // namespace windowinput
-
-#include <QAbstractButton>
-#include <QLabel>
-#include <QStringList>
-
-namespace windowinput {
-
 inline QString nameOf(const QWidget *w)
 {
     if (!w->objectName().isEmpty()) return w->objectName();
@@ -112,7 +107,7 @@ inline QStringList coveredControls(QWidget *window, const QList<const QWidget *>
                 shown << static_cast<QWidget *>(o);
         for (int i = 0; i < shown.size(); ++i) {
             QWidget *below = shown[i];
-            if (!parent->rect().contains(below->geometry()) && parent != window->parentWidget())
+            if (!parent->rect().contains(below->geometry()))
                 found << nameOf(below) + QStringLiteral(" cut");
             if (backdrops.contains(below)) continue;
             for (int j = i + 1; j < shown.size(); ++j)
@@ -121,6 +116,18 @@ inline QStringList coveredControls(QWidget *window, const QList<const QWidget *>
         }
     }
     return found;
+}
+
+// The captions of the window's visible labels that are wider than their label, so that part
+// of the text does not show; `except` are labels meant to show only part of theirs.
+inline QStringList cutCaptions(QWidget *window, const QList<const QWidget *> &except = {})
+{
+    QStringList cut;
+    for (QLabel *l : window->findChildren<QLabel *>())
+        if (l->isVisible() && !l->text().isEmpty() && !except.contains(l) &&
+            l->fontMetrics().horizontalAdvance(l->text()) > l->width())
+            cut << l->text();
+    return cut;
 }
 
 } // namespace windowinput

@@ -83,6 +83,12 @@ TFrmMain::TFrmMain(QWidget *parent) : QWidget(parent)
 
 TFrmMain::~TFrmMain()
 {
+    // The base class closes the window and takes the focus out of an edit after the members
+    // are gone: no handler of the window may run by then.
+    for (TTagEdit *e : findChildren<TTagEdit *>()) {
+        e->onEnter = e->onExit = e->onDblClick = nullptr;
+        e->onKeyPress = nullptr;
+    }
     if (FrmMain == this) FrmMain = nullptr;
 }
 

@@ -106,12 +106,9 @@ template <class Body> void Measure(benchmark::State &state, const std::string &k
         body();
         benchmark::ClobberMemory();
     }
-    auto &list = g_us[key];
-    const std::size_t rep = std::size_t(state.range(1));
-    if (list.size() <= rep)
-        list.resize(rep + 1);
-    list[rep] = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
-                double(state.iterations());
+    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
+                      double(state.iterations());
+    benchsupport::RecordRun(g_us[key], std::size_t(state.range(1)), us);
 }
 
 void BM_Routine(benchmark::State &state)

@@ -51,11 +51,7 @@ template <class Body> void Measure(benchmark::State &state, const char *key, Bod
             body(v);
     const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
     state.counters["ns_per_text"] = ns / double(state.iterations() * values.size());
-    auto &list = g_ns[key];
-    const std::size_t rep = std::size_t(state.range(0));
-    if (list.size() <= rep)
-        list.resize(rep + 1);
-    list[rep] = ns / double(state.iterations() * values.size());
+    benchsupport::RecordRun(g_ns[key], std::size_t(state.range(0)), ns / double(state.iterations() * values.size()));
 }
 
 void BM_FormatFixed(benchmark::State &state)

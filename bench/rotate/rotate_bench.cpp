@@ -129,12 +129,7 @@ template <class Body> void Measure(benchmark::State &state, const std::string &k
         body();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    // The last run of a benchmark is the measured one: it replaces the estimates before it.
-    auto &list = g_fps[key];
-    const std::size_t rep = std::size_t(state.range(1));
-    if (list.size() <= rep)
-        list.resize(rep + 1);
-    list[rep] = double(state.iterations()) / seconds;
+    filterbench::RecordRun(g_fps[key], std::size_t(state.range(1)), double(state.iterations()) / seconds);
 }
 
 void BM_Rotate(benchmark::State &state)

@@ -154,11 +154,7 @@ void BM_Letrano(benchmark::State &state)
             state.SkipWithError("the filter refused a sample");
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    auto &list = g_fps[Key(format, mode)];
-    const std::size_t rep = std::size_t(state.range(2));
-    if (list.size() <= rep)
-        list.resize(rep + 1);
-    list[rep] = double(state.iterations()) / seconds;
+    filterbench::RecordRun(g_fps[Key(format, mode)], std::size_t(state.range(2)), double(state.iterations()) / seconds);
 }
 
 #if defined(LETRANO_BENCH_OPENCV)
@@ -246,11 +242,7 @@ void BM_OpenCV(benchmark::State &state)
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    auto &list = g_fps[OpenCvKey(format)];
-    const std::size_t rep = std::size_t(state.range(1));
-    if (list.size() <= rep)
-        list.resize(rep + 1);
-    list[rep] = double(state.iterations()) / seconds;
+    filterbench::RecordRun(g_fps[OpenCvKey(format)], std::size_t(state.range(1)), double(state.iterations()) / seconds);
 }
 
 // The first frame of a fresh global-mode chain equals OpenCV's first frame.

@@ -106,11 +106,7 @@ template <class Body> void Measure(benchmark::State &state, const std::string &k
     for (auto _ : state) body();
     const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
                       double(state.iterations());
-    // The last run of a benchmark is the measured one: it replaces the estimates before it.
-    auto &list = g_us[key];
-    const std::size_t rep = std::size_t(state.range(0));
-    if (list.size() <= rep) list.resize(rep + 1);
-    list[rep] = us;
+    benchsupport::RecordRun(g_us[key], std::size_t(state.range(0)), us);
 }
 
 void BM_FrameCopyFromCache(benchmark::State &state)

@@ -47,9 +47,18 @@ public:
     }
 };
 
+// Clears a printable key that would make the edit's text longer than `most` characters.
+void LimitTyping(const QLineEdit *edit, QChar &key, int most)
+{
+    if (key.isPrint() && edit->text().size() - edit->selectedText().size() >= most) key = QChar();
+}
+
 class KeyPressFilter : public QObject {
 public:
-    KeyPressFilter(QObject *parent, std::function<void(QChar &)> handler) : QObject(parent), handler_(std::move(handler)) {}
+    KeyPressFilter(QLineEdit *edit, std::function<void(QChar &)> handler, int typingLimit)
+        : QObject(edit), edit_(edit), handler_(std::move(handler)), typingLimit_(typingLimit)
+    {
+    }
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() != QEvent::KeyPress) return false;
@@ -60,11 +69,14 @@ public:
         case EditKey::Types: break;
         }
         handler_(key);
+        if (typingLimit_ >= 0) LimitTyping(edit_, key, typingLimit_);
         return key.isNull();
     }
 
 private:
+    const QLineEdit *edit_;
     std::function<void(QChar &)> handler_;
+    int typingLimit_;
 };
 
 } // namespace
@@ -77,12 +89,7 @@ EditKey ClassifyEditKey(const QKeyEvent &e, QChar &key)
         key = QChar(8);
         return EditKey::Types;
     }
-    const QString text = e.text();
-    if (text.size() == 1) {
-        key = text.at(0);
-        return EditKey::Types;
-    }
-    if (text.size() > 1) return EditKey::Unjudged;   // several characters at once: composed input
+    // Before the text: on X11 these keys carry their control code as text (Ctrl+V as 0x16).
     for (QKeySequence::StandardKey s : {QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Undo, QKeySequence::Redo,
                                         QKeySequence::DeleteEndOfWord, QKeySequence::DeleteStartOfWord,
                                         QKeySequence::DeleteEndOfLine, QKeySequence::DeleteCompleteLine})
@@ -92,19 +99,20 @@ EditKey ClassifyEditKey(const QKeyEvent &e, QChar &key)
             key = QChar(8);
             return EditKey::Types;
         }
+    const QString text = e.text();
+    if (text.size() == 1) {
+        key = text.at(0);
+        return EditKey::Types;
+    }
+    if (text.size() > 1) return EditKey::Unjudged;   // several characters at once: composed input
     return EditKey::Moves;
 }
 
-void SetKeyPressHandler(QLineEdit *edit, std::function<void(QChar &)> handler)
+void SetKeyPressHandler(QLineEdit *edit, std::function<void(QChar &)> handler, int typingLimit)
 {
-    edit->installEventFilter(new KeyPressFilter(edit, std::move(handler)));
+    edit->installEventFilter(new KeyPressFilter(edit, std::move(handler), typingLimit));
     edit->setContextMenuPolicy(Qt::NoContextMenu);
     edit->setAcceptDrops(false);
-}
-
-void LimitTyping(const QLineEdit *edit, QChar &key, int most)
-{
-    if (key.isPrint() && edit->text().size() - edit->selectedText().size() >= most) key = QChar();
 }
 
 void SetHintPause(int ms)
@@ -120,7 +128,7 @@ void SetHintPause(int ms)
 
 int HintPause() { return QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay); }
 
-Panel::Panel(QWidget *parent) : QLabel(parent)
+Panel::Panel(QWidget *parent) : CaptionLabel(parent)
 {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
 }

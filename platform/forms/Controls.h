@@ -37,13 +37,20 @@ private:
     int imageIndex_ = -1;
 };
 
-// A label or panel whose caption the programs read back.
-class Panel : public QLabel {
+// A label whose caption the programs read back.
+class CaptionLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    void setCaption(const QString &t) { setText(t); }
+    QString caption() const { return text(); }
+};
+
+// A sunken panel with a caption.
+class Panel : public CaptionLabel {
     Q_OBJECT
 public:
     explicit Panel(QWidget *parent = nullptr);
-    void setCaption(const QString &t) { setText(t); }
-    QString caption() const { return text(); }
 };
 
 // What an edit's key handler makes of a key press.
@@ -53,19 +60,19 @@ enum class EditKey {
     Unjudged,    // changes the text by characters the handler cannot see (paste, undo): refused
 };
 // A typed character is judged as itself (Enter as 13, Esc as 27, Ctrl+letters as their control
-// codes). Backspace and the keys that delete without typing (Delete, also with Ctrl or Shift)
-// are judged as Backspace (8): they delete wherever the handler lets Backspace pass.
+// codes). Backspace and the keys that delete without typing (Delete, also with Ctrl or Shift,
+// cut, delete to the end of the line, ...) are judged as Backspace (8): they delete wherever the
+// handler lets Backspace pass. Paste, undo and redo are Unjudged whatever text the key carries.
 EditKey ClassifyEditKey(const QKeyEvent &e, QChar &key);
 
 // An edit's key handler (KeyPress): every typed character goes to the handler first, and
 // one it clears never reaches the edit; keys that only move pass untouched. Pasting and
 // dropping by mouse are refused; Tab still moves the focus.
-void SetKeyPressHandler(QLineEdit *edit, std::function<void(QChar &)> handler);
-
-// A typing limit for a key handler: a typed character that would make the edit's text longer
-// than `most` characters is cleared. Unlike a maximum length of the edit it never cuts a text
-// that the program sets, so values read from files are shown and stored whole.
-void LimitTyping(const QLineEdit *edit, QChar &key, int most);
+// With a typing limit (0 or more), a printable character the handler lets pass is cleared
+// after it when it would make the edit's text longer than the limit. Unlike a maximum length
+// of the edit it never cuts a text that the program sets, so values read from files are shown
+// and stored whole.
+void SetKeyPressHandler(QLineEdit *edit, std::function<void(QChar &)> handler, int typingLimit = -1);
 
 // The application's hint pause: how long the pointer rests on a control before its hint
 // shows (the style's tool-tip wake-up delay). Needs a QApplication.

@@ -109,6 +109,6 @@ void Image::mousePressEvent(QMouseEvent *e)
     if (onClick) onClick();
 }
 
-Label::Label(QWidget *parent) : QLabel(parent) { SetPaintedByParent(this); }
+Label::Label(QWidget *parent) : CaptionLabel(parent) { SetPaintedByParent(this); }
 
 } // namespace forms

@@ -3,6 +3,8 @@
 // made in, they lie beneath every windowed sibling (panels, video displays, edits, lists,
 // buttons), keep their own order among themselves, and so take a press only where no windowed
 // control lies above them.
+#include "Controls.h"
+
 #include <QLabel>
 #include <QPixmap>
 #include <functional>
@@ -31,13 +33,11 @@ private:
     QPixmap picture_;
 };
 
-// A label whose caption the programs read back.
-class Label : public QLabel {
+// A label whose caption the programs read back, painted by its parent.
+class Label : public CaptionLabel {
     Q_OBJECT
 public:
     explicit Label(QWidget *parent = nullptr);
-    void setCaption(const QString &t) { setText(t); }
-    QString caption() const { return text(); }
 };
 
 } // namespace forms

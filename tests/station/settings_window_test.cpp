@@ -339,9 +339,7 @@ TEST_F(SettingsWindow, NoControlCoversAnother)
     ASSERT_TRUE(windowinput::showActive(&f));
     EXPECT_EQ(windowinput::coveredControls(&f), QStringList());
     // Every caption shows whole beside its control.
-    for (QLabel *l : f.findChildren<QLabel *>())
-        if (l->isVisible() && !l->text().isEmpty())
-            EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << l->text().toStdString();
+    EXPECT_EQ(windowinput::cutCaptions(&f), QStringList());
     for (QRadioButton *r : f.findChildren<QRadioButton *>())
         EXPECT_LE(r->sizeHint().width(), r->width()) << r->text().toStdString();
 }

@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include "WindowInput.h"
@@ -834,6 +835,31 @@ TEST(EditFocusWatch, NoHandlerRunsOnceTheWindowIsGoing)
     delete window;
     EXPECT_TRUE(ended);
     EXPECT_FALSE(ranLate);
+}
+
+TEST(EditFocusWatch, EachWatchAddsItsEditsAndADoubleClickHandlerTakesTheDoubleClick)
+{
+    stationtest::EnsureApplication();
+    QWidget window;
+    auto *a = new QLineEdit("alpha beta", &window);
+    auto *b = new QLineEdit("gamma delta", &window);
+    b->move(0, 40);
+    QStringList seen;
+    EditFocusWatch watch;
+    watch.watch({a}, [&](QLineEdit *) { seen << "enter a"; }, [&](QLineEdit *) { seen << "leave a"; });
+    watch.watch({b}, {}, {}, [&](QLineEdit *e) { seen << "double-click " + e->text(); });
+    ASSERT_TRUE(windowinput::showActive(&window));
+    a->setFocus();
+    b->setFocus();   // b has no focus handlers
+    for (QLineEdit *e : {a, b}) {
+        const QPointF at(5, 5);
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, at, e->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+        QCoreApplication::sendEvent(e, &dbl);
+    }
+    EXPECT_EQ(seen, QStringList({"enter a", "leave a", "double-click gamma delta"}));
+    EXPECT_TRUE(a->hasSelectedText()) << "an edit without a double-click handler selects the word";
+    EXPECT_FALSE(b->hasSelectedText()) << "the handler took the double-click";
 }
 
 TEST_F(StoreWindow, NoControlCoversAnother)

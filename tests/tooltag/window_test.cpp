@@ -8,6 +8,7 @@
 #include "ShortPauses.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -340,14 +341,32 @@ TEST_F(TagWindow, EditingKeysWorkInEveryEditAndARefusedKeyChangesNothing)
     f->TagDataChanged = false;
 }
 
+// Ctrl+V and Ctrl+X as the X11 keyboard gives them, with their control codes as text.
+TEST_F(TagWindow, CtrlVPastesNothingAndCtrlXCutsAsBackspace)
+{
+    namespace wi = windowinput;
+    auto f = open();
+    ASSERT_TRUE(wi::showActive(f.get()));
+    QApplication::clipboard()->setText("PASTED");
+    wi::click(f->TypeTxt);
+    wi::type(f.get(), "AB");
+    wi::key(f.get(), Qt::Key_V, Qt::ControlModifier, QChar(0x16));
+    EXPECT_EQ(f->TypeTxt->text(), "AB");
+    // A digits-only edit refuses the control code but lets Backspace pass.
+    wi::click(f->SerialTxt);
+    wi::type(f.get(), "12");
+    f->SerialTxt->selectAll();
+    wi::key(f.get(), Qt::Key_X, Qt::ControlModifier, QChar(0x18));
+    EXPECT_EQ(f->SerialTxt->text(), "");
+    EXPECT_EQ(QApplication::clipboard()->text(), "12");
+}
+
 TEST_F(TagWindow, NoControlCoversAnotherAndEveryCaptionShowsWhole)
 {
     auto f = open();
     ASSERT_TRUE(windowinput::showActive(f.get()));
     EXPECT_EQ(windowinput::coveredControls(f.get()), QStringList());
-    for (QLabel *l : f->findChildren<QLabel *>())
-        if (l->isVisible() && !l->text().isEmpty() && l != f->QuotaX && l != f->QuotaL)
-            EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << l->text().toStdString();
+    EXPECT_EQ(windowinput::cutCaptions(f.get(), {f->QuotaX, f->QuotaL}), QStringList());
 }
 
 TEST_F(TagWindow, LeavingAnEditColoursItBackAndWorksOutTheResidualLife)
@@ -375,6 +394,39 @@ TEST_F(TagWindow, LeavingAnEditColoursItBackAndWorksOutTheResidualLife)
     f->TypeTxtExit(f->WearTxt);
     EXPECT_EQ(f->VitaTxt->text(), "7");
     EXPECT_EQ(ResidualLife("  30", "10"), QString("20"));
+}
+
+namespace {
+
+// The window whose destruction has begun once its own destructor ran.
+class GoingWindow : public TFrmMain {
+public:
+    explicit GoingWindow(bool &ended) : ended_(ended) {}
+    ~GoingWindow() override { ended_ = true; }
+private:
+    bool &ended_;
+};
+
+} // namespace
+
+TEST_F(TagWindow, NoEditHandlerRunsOnceTheWindowIsGoing)
+{
+    bool ended = false, ranLate = false;
+    auto *f = new GoingWindow(ended);
+    // Every focus handler records whether it was called after the window began to go.
+    for (TTagEdit *e : f->findChildren<TTagEdit *>())
+        for (std::function<void()> *h : {&e->onEnter, &e->onExit})
+            *h = [&ended, &ranLate, old = *h] {
+                if (ended) ranLate = true;
+                else if (old) old();
+            };
+    ASSERT_TRUE(windowinput::showActive(f));
+    windowinput::click(f->VitaTot);
+    ASSERT_TRUE(f->VitaTot->hasFocus());
+    // The base class closes the window and takes the focus out of the edit.
+    delete f;
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(ranLate);
 }
 
 TEST_F(TagWindow, DoubleClicksCopyTheValues)

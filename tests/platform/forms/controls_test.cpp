@@ -3,6 +3,7 @@
 #include "forms/Painted.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -116,6 +117,69 @@ TEST(KeyPressHandler, AHandlerThatRefusesBackspaceKeepsEveryDeletingKeyOut)
         QCoreApplication::sendEvent(&edit, &e);
     }
     EXPECT_EQ(edit.text(), "90");
+}
+
+TEST(KeyPressHandler, ATypingLimitStopsTheTypingNotTheProgram)
+{
+    App app;
+    QLineEdit edit;
+    QString seen;
+    SetKeyPressHandler(&edit, [&](QChar &k) { seen += k; }, 3);
+    auto type = [&](QChar c) {
+        QKeyEvent e(QEvent::KeyPress, c == QChar(8) ? int(Qt::Key_Backspace) : int(c.toUpper().unicode()),
+                    Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(&edit, &e);
+    };
+    for (QChar c : QString("abcd")) type(c);
+    EXPECT_EQ(edit.text(), "abc");
+    EXPECT_EQ(seen, "abcd") << "the handler judges first";
+    type(QChar(13));
+    type(QChar(8));
+    EXPECT_EQ(edit.text(), "ab") << "keys that are no printable characters pass the limit";
+    edit.setText("a longer text");
+    EXPECT_EQ(edit.text(), "a longer text");
+    type('x');
+    EXPECT_EQ(edit.text(), "a longer text");
+    edit.setText("abc");
+    edit.setSelection(1, 1);
+    type('x');
+    EXPECT_EQ(edit.text(), "axc") << "a character that replaces the selection stays within the limit";
+}
+
+// On X11 the editing keys with Ctrl carry their control code as text: they are still judged
+// by what they do, never as the typed control character.
+TEST(KeyPressHandler, EditingKeysWithTheirControlCodeAreJudgedByWhatTheyDo)
+{
+    App app;
+    struct Case { Qt::Key key; Qt::KeyboardModifiers mods; char text; EditKey kind; char judged; };
+    // Keys every key scheme binds (Ctrl+K and Ctrl+U delete only under the X11 one).
+    const Case cases[] = {
+        {Qt::Key_V, Qt::ControlModifier, 0x16, EditKey::Unjudged, 0},   // paste
+        {Qt::Key_Z, Qt::ControlModifier, 0x1a, EditKey::Unjudged, 0},   // undo
+        {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, 0x1a, EditKey::Unjudged, 0},   // redo
+        {Qt::Key_X, Qt::ControlModifier, 0x18, EditKey::Types, 8},      // cut
+        {Qt::Key_A, Qt::ControlModifier, 0x01, EditKey::Types, 0x01},   // no editing key: its control code
+    };
+    for (const Case &c : cases) {
+        QKeyEvent e(QEvent::KeyPress, c.key, c.mods, QString(QChar(c.text)));
+        QChar judged;
+        EXPECT_EQ(ClassifyEditKey(e, judged), c.kind) << int(c.text);
+        EXPECT_EQ(judged, QChar(c.judged)) << int(c.text);
+    }
+
+    // A free-text edit with a typing limit: Ctrl+V pastes nothing, Ctrl+X cuts as Backspace.
+    QLineEdit edit("ab");
+    QString seen;
+    SetKeyPressHandler(&edit, [&](QChar &k) { seen += k; }, 5);
+    QApplication::clipboard()->setText("a text far longer than the limit");
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
+    QCoreApplication::sendEvent(&edit, &paste);
+    EXPECT_EQ(edit.text(), "ab");
+    edit.selectAll();
+    QKeyEvent cut(QEvent::KeyPress, Qt::Key_X, Qt::ControlModifier, QString(QChar(0x18)));
+    QCoreApplication::sendEvent(&edit, &cut);
+    EXPECT_EQ(edit.text(), "");
+    EXPECT_EQ(seen, QString(QChar(8)));
 }
 
 TEST(ScriptedDialogs, AnswersInOrderRecordsAndRefusesTheUnanswered)
