@@ -60,24 +60,6 @@ private:
     int rc_;
 };
 
-Value columnValue(sqlite3_stmt *s, int i)
-{
-    switch (sqlite3_column_type(s, i)) {
-    case SQLITE_INTEGER: return qint64(sqlite3_column_int64(s, i));
-    case SQLITE_FLOAT: return sqlite3_column_double(s, i);
-    case SQLITE_NULL: return std::monostate{};
-    case SQLITE_TEXT: {
-        // The file's own UTF-8, converted once here.
-        const char *t = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
-        return QString::fromUtf8(t, sqlite3_column_bytes(s, i));
-    }
-    default: {   // a blob: its bytes as text
-        const char *b = static_cast<const char *>(sqlite3_column_blob(s, i));
-        return QString::fromUtf8(b, sqlite3_column_bytes(s, i));
-    }
-    }
-}
-
 using detail::Cell;
 
 // A column of the current result row as a cell, its text (a blob's bytes as text) converted
@@ -105,6 +87,16 @@ Cell columnCell(sqlite3_stmt *s, int i, detail::TextStore &texts)
         break;
     }
     return c;
+}
+
+// The current result row (rowid, then the fields) as a new slot at the end of the rows.
+std::uint32_t appendSlot(detail::Rows &rows, sqlite3_stmt *s)
+{
+    const std::uint32_t slot = std::uint32_t(rows.rowids.size());
+    rows.rowids.push_back(sqlite3_column_int64(s, 0));
+    Cell *row = rows.cells.Extend(rows.width);
+    for (std::size_t i = 0; i < rows.width; ++i) row[i] = columnCell(s, int(i) + 1, rows.texts);
+    return slot;
 }
 
 // The cell of a value; a text stays where the value holds it.
@@ -572,14 +564,9 @@ bool Table::load(std::vector<FieldDef> &fields, detail::Rows &rows)
 
     Statement query(db, selectList(fields));
     if (!query.ok()) return fail(where + query.error());
-    const std::size_t n = fields.size();
-    rows.width = n;
+    rows.width = fields.size();
     int rc;
-    while ((rc = query.step()) == SQLITE_ROW) {
-        rows.rowids.push_back(sqlite3_column_int64(query.get(), 0));
-        Cell *row = rows.cells.Extend(n);
-        for (std::size_t i = 0; i < n; ++i) row[i] = columnCell(query.get(), int(i) + 1, rows.texts);
-    }
+    while ((rc = query.step()) == SQLITE_ROW) appendSlot(rows, query.get());
     if (rc != SQLITE_DONE) {
         rows = detail::Rows();
         return fail(where + query.error());
@@ -855,10 +842,11 @@ std::uint32_t Table::addSlot(const Row &row)
 {
     const std::uint32_t slot = std::uint32_t(rows_.rowids.size());
     rows_.rowids.push_back(row.rowid);
-    for (const Value &v : row.values) {
-        Cell c = cellOf(v);
+    Cell *to = rows_.cells.Extend(rows_.width);
+    for (std::size_t f = 0; f < rows_.width; ++f) {
+        Cell c = cellOf(row.values[f]);
         if (c.type == Cell::Text) c.text = rows_.texts.Add(viewOf(c));
-        *rows_.cells.Extend(1) = c;
+        to[f] = c;
     }
     return slot;
 }
@@ -1030,7 +1018,7 @@ bool Table::checkLengths(const Row &row, const std::vector<bool> &changed)
     return true;
 }
 
-bool Table::readRow(qint64 rowid, Row &row)
+bool Table::readSlot(qint64 rowid, std::uint32_t &slot)
 {
     Statement s(connection_->Handle(), selectList(fields_) + QStringLiteral(" WHERE rowid = ?"));
     if (!s.ok()) {
@@ -1042,9 +1030,7 @@ bool Table::readRow(qint64 rowid, Row &row)
         lastError_ = QStringLiteral("The record of table %1 is no longer in the file").arg(tableName_);
         return false;
     }
-    row.rowid = rowid;
-    row.values.clear();
-    for (int i = 0; i < int(fields_.size()); ++i) row.values.push_back(columnValue(s.get(), i + 1));
+    slot = appendSlot(rows_, s.get());
     return true;
 }
 
@@ -1119,17 +1105,15 @@ bool Table::Post()
     }
 
     // The row as the file holds it now, in its place in the sort order.
-    Row stored;
-    const bool reread = readRow(rowid, stored);
-    if (!reread) {
-        stored = buffer_;
-        stored.rowid = rowid;
+    std::uint32_t slot = 0;
+    if (!readSlot(rowid, slot)) {
+        buffer_.rowid = rowid;
+        slot = addSlot(buffer_);
     }
     if (state_ == State::Edit) {
         rows_.order.erase(rows_.order.begin() + cursor_);
         ++rows_.unused;
     }
-    const std::uint32_t slot = addSlot(stored);
     const std::size_t at = sortedPosition(slot);
     rows_.order.insert(rows_.order.begin() + qsizetype(at), slot);
     cursor_ = int(at);

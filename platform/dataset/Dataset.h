@@ -268,7 +268,7 @@ private:
         FieldKind kind;
         int size;
     };
-    // A row as values: the edit buffer, a row read back after its post.
+    // A row as values: the edit buffer.
     struct Row {
         qint64 rowid = 0;
         std::vector<Value> values;
@@ -292,7 +292,8 @@ private:
     void settle();
     std::uint32_t addSlot(const Row &row);
     std::size_t sortedPosition(std::uint32_t slot) const;
-    bool readRow(qint64 rowid, Row &row);
+    // The row as the file holds it, read into a new slot.
+    bool readSlot(qint64 rowid, std::uint32_t &slot);
     QString selectList(const std::vector<FieldDef> &fields) const;
     bool checkLengths(const Row &row, const std::vector<bool> &changed);
     detail::Cell currentCell(int index) const;
