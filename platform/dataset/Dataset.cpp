@@ -119,6 +119,13 @@ Cell cellOf(const Value &v)
 
 QStringView viewOf(const Cell &c) { return QStringView(c.text, c.size); }
 
+// Two texts of the same characters, not empty: one of them can stand for both.
+bool sameText(const Cell &a, const Cell &b)
+{
+    return a.type == Cell::Text && b.type == Cell::Text && a.size == b.size && a.size > 0 &&
+           (a.text == b.text || std::memcmp(a.text, b.text, std::size_t(a.size) * sizeof(char16_t)) == 0);
+}
+
 Value valueOf(const Cell &c)
 {
     switch (c.type) {
@@ -711,13 +718,13 @@ void Table::applySort()
 {
     const std::size_t n = rows_.order.size(), k = sortKeys_.size();
     std::vector<std::uint32_t> order = rows_.order;
-    std::vector<SortValue> keys;
     if (k == 0) {
         // No sort fields: the file's order.
-        const auto byRowid = [this](std::uint32_t a, std::uint32_t b) { return rows_.rowids[a] < rows_.rowids[b]; };
+        const auto byRowid = [this](std::uint32_t a, std::uint32_t b) { return less(a, b); };
         if (!std::is_sorted(order.begin(), order.end(), byRowid)) std::sort(order.begin(), order.end(), byRowid);
     } else {
         // Sorted as positions with the sort fields' values side by side.
+        std::vector<SortValue> keys;
         keys.reserve(n * k);
         for (std::size_t p = 0; p < n; ++p) {
             const Cell *row = rows_.slot(rows_.order[p]);
@@ -742,12 +749,6 @@ void Table::applySort()
             return rows_.rowids[rows_.order[a]] < rows_.rowids[rows_.order[b]];
         });
         for (std::size_t p = 0; p < n; ++p) order[p] = rows_.order[positions[p]];
-        // The keys follow the rows to their new places.
-        std::vector<SortValue> moved;
-        moved.reserve(n * k);
-        for (std::size_t p = 0; p < n; ++p)
-            for (std::size_t j = 0; j < k; ++j) moved.push_back(keys[positions[p] * k + j]);
-        keys.swap(moved);
     }
     // Rows walked in the new order read one slot after the other.
     bool inPlace = rows_.unused == 0;
@@ -765,13 +766,7 @@ void Table::applySort()
         Cell *above = rows_.cells.data() + f;
         for (std::size_t p = 1; p < n; ++p) {
             Cell *c = above + rows_.width;
-            if (c->type == Cell::Text && above->type == Cell::Text && c->size == above->size && c->size > 0 &&
-                c->text != above->text) {
-                const int known = keys[p * k + j].compare(keys[(p - 1) * k + j]);
-                if (known == 0 ||
-                    (known == 2 && std::memcmp(c->text, above->text, std::size_t(c->size) * sizeof(char16_t)) == 0))
-                    c->text = above->text;
-            }
+            if (sameText(*c, *above)) c->text = above->text;
             above = c;
         }
     }
@@ -820,11 +815,8 @@ void Table::layOut(const std::vector<std::uint32_t> &order)
         next.order[p] = std::uint32_t(p);
         for (std::size_t f = 0; f < w; ++f) {
             Cell c = from[f];
-            if (c.type == Cell::Text && c.size > 0) {
-                const Cell *same = above && above[f].type == Cell::Text && above[f].size == c.size ? &above[f] : nullptr;
-                if (same && std::memcmp(same->text, c.text, std::size_t(c.size) * sizeof(char16_t)) == 0) c.text = same->text;
-                else c.text = next.texts.Add(viewOf(c));
-            }
+            if (c.type == Cell::Text && c.size > 0)
+                c.text = above && sameText(above[f], c) ? above[f].text : next.texts.Add(viewOf(c));
             to[f] = c;
         }
         above = to;
