@@ -509,13 +509,11 @@ bool Table::fail(const QString &text)
     return false;
 }
 
-bool Table::ensureOpen()
+bool Table::CheckActive()
 {
     if (state_ != State::Inactive) return true;
     return fail(QStringLiteral("Table %1 is not open").arg(tableName_));
 }
-
-bool Table::CheckActive() { return ensureOpen(); }
 
 int Table::fieldIndex(const QString &name) const
 {
@@ -907,7 +905,7 @@ int Table::RecNo() const { return cursor_ < 0 ? 0 : cursor_ + 1; }
 
 bool Table::Locate(const QString &fieldNames, const QVariantList &values, LocateOptions options)
 {
-    if (!ensureOpen()) return false;
+    if (!CheckActive()) return false;
     const QStringList names = fieldNames.split(QLatin1Char(';'));
     if (names.size() != values.size())
         return fail(QStringLiteral("Locate on %1: %2 fields but %3 values").arg(fieldNames).arg(names.size()).arg(values.size()));
@@ -954,7 +952,7 @@ bool Table::Locate(const QString &fieldNames, const QVariantList &values, Locate
 
 bool Table::Append()
 {
-    if (!ensureOpen()) return false;
+    if (!CheckActive()) return false;
     dropPending();
     cursorBeforeAppend_ = cursor_;
     buffer_ = Row();
@@ -969,7 +967,7 @@ bool Table::Append()
 
 bool Table::Edit()
 {
-    if (!ensureOpen()) return false;
+    if (!CheckActive()) return false;
     if (state_ == State::Edit || state_ == State::Insert) return true;
     if (cursor_ < 0) return fail(QStringLiteral("Table %1 has no current record to edit").arg(tableName_));
     const std::uint32_t slot = currentSlot();
@@ -1028,7 +1026,7 @@ bool Table::readSlot(qint64 rowid, std::uint32_t &slot)
 
 bool Table::Post()
 {
-    if (state_ != State::Edit && state_ != State::Insert) return state_ != State::Inactive || ensureOpen();
+    if (state_ != State::Edit && state_ != State::Insert) return CheckActive();
     const auto failed = [this] {
         const QString error = lastError_;
         Cancel();
@@ -1120,7 +1118,7 @@ bool Table::Post()
 
 bool Table::Delete()
 {
-    if (!ensureOpen()) return false;
+    if (!CheckActive()) return false;
     if (state_ == State::Insert) {
         Cancel();
         return true;

@@ -283,7 +283,6 @@ private:
     void adopt(std::vector<FieldDef> fields, detail::Rows rows);
     bool parseSort(const QString &order, std::vector<SortKey> &keys);
     bool fail(const QString &text);
-    bool ensureOpen();
     void dropPending();
     bool less(std::uint32_t slotA, std::uint32_t slotB) const;
     void applySort();
