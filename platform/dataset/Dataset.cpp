@@ -551,8 +551,6 @@ bool Table::load(std::vector<FieldDef> &fields, detail::Rows &rows)
         return fail(QStringLiteral("Table %1: the connection is not open").arg(tableName_));
     sqlite3 *db = connection_->Handle();
     const QString where = QStringLiteral("Table %1 in \"%2\": ").arg(tableName_, connection_->FileName());
-    fields.clear();
-    rows = detail::Rows();
     {
         Statement info(db, QStringLiteral("PRAGMA table_info(") + quoted(tableName_) + QLatin1Char(')'));
         if (!info.ok()) return fail(where + info.error());
@@ -572,10 +570,7 @@ bool Table::load(std::vector<FieldDef> &fields, detail::Rows &rows)
     rows.width = fields.size();
     int rc;
     while ((rc = query.step()) == SQLITE_ROW) appendSlot(rows, query.get());
-    if (rc != SQLITE_DONE) {
-        rows = detail::Rows();
-        return fail(where + query.error());
-    }
+    if (rc != SQLITE_DONE) return fail(where + query.error());
     rows.order.resize(rows.rowids.size());
     for (std::size_t i = 0; i < rows.order.size(); ++i) rows.order[i] = std::uint32_t(i);
     return true;

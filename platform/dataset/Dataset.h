@@ -105,7 +105,6 @@ public:
     ~CellArray();
     Cell *data() { return data_; }
     const Cell *data() const { return data_; }
-    std::size_t size() const { return size_; }
     // n more cells at the end, their values not set.
     Cell *Extend(std::size_t n);
 
@@ -279,6 +278,7 @@ private:
     };
 
     int fieldIndex(const QString &name) const;
+    // Fills the empty `fields` and `rows` from the file; after a failure they are only fit to be dropped.
     bool load(std::vector<FieldDef> &fields, detail::Rows &rows);
     void adopt(std::vector<FieldDef> fields, detail::Rows rows);
     bool parseSort(const QString &order, std::vector<SortKey> &keys);
