@@ -510,7 +510,7 @@ void TFormMain::CmdOkClick()
                                   : t.Locate(QStringLiteral("Macchina;Assieme"), QVariantList{selM, selA});
         };
         const bool written = allOrNone(t, [&] {
-            while (t.Active() && locateOld()) {
+            while (locateOld()) {
                 const QString a = t.FieldByName(FieldAssieme).AsString();
                 const QString u = t.FieldByName(FieldUtensile).AsString();
                 if (t.Locate(QStringLiteral("Utensile;Macchina;Assieme"), QVariantList{u, editM, a})) {
@@ -525,7 +525,7 @@ void TFormMain::CmdOkClick()
                 if (!t.Post()) return false;
             }
             // The parked rows go back under the old name.
-            while (t.Active() && t.Locate(FieldMacchina, parkedName)) {
+            while (t.Locate(FieldMacchina, parkedName)) {
                 t.Edit();
                 t.FieldByName(FieldMacchina).SetAsString(selM);
                 if (!t.Post()) return false;
@@ -547,7 +547,7 @@ void TFormMain::CmdOkClick()
         }
         if (!numbersValid()) return;
         const bool written = allOrNone(t, [&] {
-            while (t.Active() && t.Locate(QStringLiteral("Macchina;Assieme"), QVariantList{selM, selA})) {
+            while (t.Locate(QStringLiteral("Macchina;Assieme"), QVariantList{selM, selA})) {
                 t.Edit();
                 if (t.FieldByName(FieldUtensile).AsString() == selA && !CopyEditPanelToRecord()) return false;
                 t.FieldByName(FieldAssieme).SetAsString(editU);

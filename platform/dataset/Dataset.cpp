@@ -60,24 +60,6 @@ private:
     int rc_;
 };
 
-Value columnValue(sqlite3_stmt *s, int i)
-{
-    switch (sqlite3_column_type(s, i)) {
-    case SQLITE_INTEGER: return qint64(sqlite3_column_int64(s, i));
-    case SQLITE_FLOAT: return sqlite3_column_double(s, i);
-    case SQLITE_NULL: return std::monostate{};
-    case SQLITE_TEXT: {
-        // The file's own UTF-8, converted once here.
-        const char *t = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
-        return QString::fromUtf8(t, sqlite3_column_bytes(s, i));
-    }
-    default: {   // a blob: its bytes as text
-        const char *b = static_cast<const char *>(sqlite3_column_blob(s, i));
-        return QString::fromUtf8(b, sqlite3_column_bytes(s, i));
-    }
-    }
-}
-
 using detail::Cell;
 
 // A column of the current result row as a cell, its text (a blob's bytes as text) converted
@@ -107,6 +89,16 @@ Cell columnCell(sqlite3_stmt *s, int i, detail::TextStore &texts)
     return c;
 }
 
+// The current result row (rowid, then the fields) as a new slot at the end of the rows.
+std::uint32_t appendSlot(detail::Rows &rows, sqlite3_stmt *s)
+{
+    const std::uint32_t slot = std::uint32_t(rows.rowids.size());
+    rows.rowids.push_back(sqlite3_column_int64(s, 0));
+    Cell *row = rows.cells.Extend(rows.width);
+    for (std::size_t i = 0; i < rows.width; ++i) row[i] = columnCell(s, int(i) + 1, rows.texts);
+    return slot;
+}
+
 // The cell of a value; a text stays where the value holds it.
 Cell cellOf(const Value &v)
 {
@@ -126,6 +118,13 @@ Cell cellOf(const Value &v)
 }
 
 QStringView viewOf(const Cell &c) { return QStringView(c.text, c.size); }
+
+// Two texts of the same characters, not empty: one of them can stand for both.
+bool sameText(const Cell &a, const Cell &b)
+{
+    return a.type == Cell::Text && b.type == Cell::Text && a.size == b.size && a.size > 0 &&
+           (a.text == b.text || std::memcmp(a.text, b.text, std::size_t(a.size) * sizeof(char16_t)) == 0);
+}
 
 Value valueOf(const Cell &c)
 {
@@ -510,13 +509,11 @@ bool Table::fail(const QString &text)
     return false;
 }
 
-bool Table::ensureOpen()
+bool Table::CheckActive()
 {
     if (state_ != State::Inactive) return true;
     return fail(QStringLiteral("Table %1 is not open").arg(tableName_));
 }
-
-bool Table::CheckActive() { return ensureOpen(); }
 
 int Table::fieldIndex(const QString &name) const
 {
@@ -554,8 +551,6 @@ bool Table::load(std::vector<FieldDef> &fields, detail::Rows &rows)
         return fail(QStringLiteral("Table %1: the connection is not open").arg(tableName_));
     sqlite3 *db = connection_->Handle();
     const QString where = QStringLiteral("Table %1 in \"%2\": ").arg(tableName_, connection_->FileName());
-    fields.clear();
-    rows = detail::Rows();
     {
         Statement info(db, QStringLiteral("PRAGMA table_info(") + quoted(tableName_) + QLatin1Char(')'));
         if (!info.ok()) return fail(where + info.error());
@@ -572,18 +567,10 @@ bool Table::load(std::vector<FieldDef> &fields, detail::Rows &rows)
 
     Statement query(db, selectList(fields));
     if (!query.ok()) return fail(where + query.error());
-    const std::size_t n = fields.size();
-    rows.width = n;
+    rows.width = fields.size();
     int rc;
-    while ((rc = query.step()) == SQLITE_ROW) {
-        rows.rowids.push_back(sqlite3_column_int64(query.get(), 0));
-        Cell *row = rows.cells.Extend(n);
-        for (std::size_t i = 0; i < n; ++i) row[i] = columnCell(query.get(), int(i) + 1, rows.texts);
-    }
-    if (rc != SQLITE_DONE) {
-        rows = detail::Rows();
-        return fail(where + query.error());
-    }
+    while ((rc = query.step()) == SQLITE_ROW) appendSlot(rows, query.get());
+    if (rc != SQLITE_DONE) return fail(where + query.error());
     rows.order.resize(rows.rowids.size());
     for (std::size_t i = 0; i < rows.order.size(); ++i) rows.order[i] = std::uint32_t(i);
     return true;
@@ -724,13 +711,13 @@ void Table::applySort()
 {
     const std::size_t n = rows_.order.size(), k = sortKeys_.size();
     std::vector<std::uint32_t> order = rows_.order;
-    std::vector<SortValue> keys;
     if (k == 0) {
         // No sort fields: the file's order.
-        const auto byRowid = [this](std::uint32_t a, std::uint32_t b) { return rows_.rowids[a] < rows_.rowids[b]; };
+        const auto byRowid = [this](std::uint32_t a, std::uint32_t b) { return less(a, b); };
         if (!std::is_sorted(order.begin(), order.end(), byRowid)) std::sort(order.begin(), order.end(), byRowid);
     } else {
         // Sorted as positions with the sort fields' values side by side.
+        std::vector<SortValue> keys;
         keys.reserve(n * k);
         for (std::size_t p = 0; p < n; ++p) {
             const Cell *row = rows_.slot(rows_.order[p]);
@@ -755,12 +742,6 @@ void Table::applySort()
             return rows_.rowids[rows_.order[a]] < rows_.rowids[rows_.order[b]];
         });
         for (std::size_t p = 0; p < n; ++p) order[p] = rows_.order[positions[p]];
-        // The keys follow the rows to their new places.
-        std::vector<SortValue> moved;
-        moved.reserve(n * k);
-        for (std::size_t p = 0; p < n; ++p)
-            for (std::size_t j = 0; j < k; ++j) moved.push_back(keys[positions[p] * k + j]);
-        keys.swap(moved);
     }
     // Rows walked in the new order read one slot after the other.
     bool inPlace = rows_.unused == 0;
@@ -778,13 +759,7 @@ void Table::applySort()
         Cell *above = rows_.cells.data() + f;
         for (std::size_t p = 1; p < n; ++p) {
             Cell *c = above + rows_.width;
-            if (c->type == Cell::Text && above->type == Cell::Text && c->size == above->size && c->size > 0 &&
-                c->text != above->text) {
-                const int known = keys[p * k + j].compare(keys[(p - 1) * k + j]);
-                if (known == 0 ||
-                    (known == 2 && std::memcmp(c->text, above->text, std::size_t(c->size) * sizeof(char16_t)) == 0))
-                    c->text = above->text;
-            }
+            if (sameText(*c, *above)) c->text = above->text;
             above = c;
         }
     }
@@ -833,11 +808,8 @@ void Table::layOut(const std::vector<std::uint32_t> &order)
         next.order[p] = std::uint32_t(p);
         for (std::size_t f = 0; f < w; ++f) {
             Cell c = from[f];
-            if (c.type == Cell::Text && c.size > 0) {
-                const Cell *same = above && above[f].type == Cell::Text && above[f].size == c.size ? &above[f] : nullptr;
-                if (same && std::memcmp(same->text, c.text, std::size_t(c.size) * sizeof(char16_t)) == 0) c.text = same->text;
-                else c.text = next.texts.Add(viewOf(c));
-            }
+            if (c.type == Cell::Text && c.size > 0)
+                c.text = above && sameText(above[f], c) ? above[f].text : next.texts.Add(viewOf(c));
             to[f] = c;
         }
         above = to;
@@ -855,10 +827,11 @@ std::uint32_t Table::addSlot(const Row &row)
 {
     const std::uint32_t slot = std::uint32_t(rows_.rowids.size());
     rows_.rowids.push_back(row.rowid);
-    for (const Value &v : row.values) {
-        Cell c = cellOf(v);
+    Cell *to = rows_.cells.Extend(rows_.width);
+    for (std::size_t f = 0; f < rows_.width; ++f) {
+        Cell c = cellOf(row.values[f]);
         if (c.type == Cell::Text) c.text = rows_.texts.Add(viewOf(c));
-        *rows_.cells.Extend(1) = c;
+        to[f] = c;
     }
     return slot;
 }
@@ -927,7 +900,7 @@ int Table::RecNo() const { return cursor_ < 0 ? 0 : cursor_ + 1; }
 
 bool Table::Locate(const QString &fieldNames, const QVariantList &values, LocateOptions options)
 {
-    if (!ensureOpen()) return false;
+    if (!CheckActive()) return false;
     const QStringList names = fieldNames.split(QLatin1Char(';'));
     if (names.size() != values.size())
         return fail(QStringLiteral("Locate on %1: %2 fields but %3 values").arg(fieldNames).arg(names.size()).arg(values.size()));
@@ -974,7 +947,7 @@ bool Table::Locate(const QString &fieldNames, const QVariantList &values, Locate
 
 bool Table::Append()
 {
-    if (!ensureOpen()) return false;
+    if (!CheckActive()) return false;
     dropPending();
     cursorBeforeAppend_ = cursor_;
     buffer_ = Row();
@@ -989,7 +962,7 @@ bool Table::Append()
 
 bool Table::Edit()
 {
-    if (!ensureOpen()) return false;
+    if (!CheckActive()) return false;
     if (state_ == State::Edit || state_ == State::Insert) return true;
     if (cursor_ < 0) return fail(QStringLiteral("Table %1 has no current record to edit").arg(tableName_));
     const std::uint32_t slot = currentSlot();
@@ -1030,7 +1003,7 @@ bool Table::checkLengths(const Row &row, const std::vector<bool> &changed)
     return true;
 }
 
-bool Table::readRow(qint64 rowid, Row &row)
+bool Table::readSlot(qint64 rowid, std::uint32_t &slot)
 {
     Statement s(connection_->Handle(), selectList(fields_) + QStringLiteral(" WHERE rowid = ?"));
     if (!s.ok()) {
@@ -1042,15 +1015,13 @@ bool Table::readRow(qint64 rowid, Row &row)
         lastError_ = QStringLiteral("The record of table %1 is no longer in the file").arg(tableName_);
         return false;
     }
-    row.rowid = rowid;
-    row.values.clear();
-    for (int i = 0; i < int(fields_.size()); ++i) row.values.push_back(columnValue(s.get(), i + 1));
+    slot = appendSlot(rows_, s.get());
     return true;
 }
 
 bool Table::Post()
 {
-    if (state_ != State::Edit && state_ != State::Insert) return state_ != State::Inactive || ensureOpen();
+    if (state_ != State::Edit && state_ != State::Insert) return CheckActive();
     const auto failed = [this] {
         const QString error = lastError_;
         Cancel();
@@ -1119,17 +1090,15 @@ bool Table::Post()
     }
 
     // The row as the file holds it now, in its place in the sort order.
-    Row stored;
-    const bool reread = readRow(rowid, stored);
-    if (!reread) {
-        stored = buffer_;
-        stored.rowid = rowid;
+    std::uint32_t slot = 0;
+    if (!readSlot(rowid, slot)) {
+        buffer_.rowid = rowid;
+        slot = addSlot(buffer_);
     }
     if (state_ == State::Edit) {
         rows_.order.erase(rows_.order.begin() + cursor_);
         ++rows_.unused;
     }
-    const std::uint32_t slot = addSlot(stored);
     const std::size_t at = sortedPosition(slot);
     rows_.order.insert(rows_.order.begin() + qsizetype(at), slot);
     cursor_ = int(at);
@@ -1144,7 +1113,7 @@ bool Table::Post()
 
 bool Table::Delete()
 {
-    if (!ensureOpen()) return false;
+    if (!CheckActive()) return false;
     if (state_ == State::Insert) {
         Cancel();
         return true;

@@ -105,7 +105,6 @@ public:
     ~CellArray();
     Cell *data() { return data_; }
     const Cell *data() const { return data_; }
-    std::size_t size() const { return size_; }
     // n more cells at the end, their values not set.
     Cell *Extend(std::size_t n);
 
@@ -268,7 +267,7 @@ private:
         FieldKind kind;
         int size;
     };
-    // A row as values: the edit buffer, a row read back after its post.
+    // A row as values: the edit buffer.
     struct Row {
         qint64 rowid = 0;
         std::vector<Value> values;
@@ -279,11 +278,11 @@ private:
     };
 
     int fieldIndex(const QString &name) const;
+    // Fills the empty `fields` and `rows` from the file; after a failure they are only fit to be dropped.
     bool load(std::vector<FieldDef> &fields, detail::Rows &rows);
     void adopt(std::vector<FieldDef> fields, detail::Rows rows);
     bool parseSort(const QString &order, std::vector<SortKey> &keys);
     bool fail(const QString &text);
-    bool ensureOpen();
     void dropPending();
     bool less(std::uint32_t slotA, std::uint32_t slotB) const;
     void applySort();
@@ -292,7 +291,8 @@ private:
     void settle();
     std::uint32_t addSlot(const Row &row);
     std::size_t sortedPosition(std::uint32_t slot) const;
-    bool readRow(qint64 rowid, Row &row);
+    // The row as the file holds it, read into a new slot.
+    bool readSlot(qint64 rowid, std::uint32_t &slot);
     QString selectList(const std::vector<FieldDef> &fields) const;
     bool checkLengths(const Row &row, const std::vector<bool> &changed);
     detail::Cell currentCell(int index) const;

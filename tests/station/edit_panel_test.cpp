@@ -396,16 +396,11 @@ TEST_F(EditPanel, MachineRenameAnsweredNoOrWithoutChangeWritesNothing)
 
 TEST_F(EditPanel, AssemblyMovedToAMachineWithThatAssemblyIsRefused)
 {
-    TFormMain &f = *form;
     select("M1", "", 1);   // A1
-    f.CmdModifica->click();
-    f.EditMacchina->setText("M2");
-    Variabili.EditPanelDirty = true;
-    dialogs.script.answer(forms::MsgResult::Yes);
-    f.CmdOk->click();
+    renameMachineTo("M2");
     EXPECT_EQ(asked(), (QStringList{"M33", "M38"}));
     EXPECT_EQ(toolRows(), StartRows);
-    EXPECT_FALSE(f.InserisceCambia->isHidden());
+    EXPECT_FALSE(form->InserisceCambia->isHidden());
 }
 
 TEST_F(EditPanel, MachineMissingFromTheArchive)

@@ -291,6 +291,31 @@ TEST_F(DatasetTest, EditWritesOnlyChangedFieldsAndMovesTheRowInTheOrder)
     EXPECT_EQ(walk(), (QStringList{"M2/A/A", "M3/A/A", "M9/A/A"}));
 }
 
+// The posted row shows what the file made of it: null, empty, beyond ASCII and blob as a
+// load reads them, in the place those values give it.
+TEST_F(DatasetTest, APostedRowReadsWhatTheFileHoldsAfterIt)
+{
+    addTool("M1", "A", "T1");
+    addTool("M2", "A", "T2");
+    exec("CREATE TRIGGER Rewrite AFTER UPDATE OF Commento ON TabLista BEGIN UPDATE TabLista SET"
+         " Macchina = CAST('M' || char(233) AS BLOB), Assieme = '', Utensile = NULL, Commento = 'caf' || char(233)"
+         " WHERE ID = NEW.ID; END;");
+    open();
+    ASSERT_TRUE(table.Locate("Macchina", "M1"));
+    table.Edit();
+    table.FieldByName("Commento").SetAsString("plain");
+    ASSERT_TRUE(table.Post());
+    EXPECT_EQ(table.RecNo(), 2);
+    EXPECT_EQ(key(), "M\u00e9//");
+    EXPECT_EQ(table.FieldByName("Commento").AsString(), "caf\u00e9");
+    EXPECT_FALSE(table.FieldByName("Assieme").IsNull());
+    EXPECT_FALSE(table.FieldByName("Assieme").AsString().isNull());
+    EXPECT_TRUE(table.FieldByName("Utensile").IsNull());
+    EXPECT_TRUE(table.FieldByName("Utensile").AsString().isNull());
+    EXPECT_EQ(walk(), (QStringList{"M2/A/T2", "M\u00e9//"}));
+    EXPECT_TRUE(dialogs.script.asked.empty());
+}
+
 TEST_F(DatasetTest, CancelAndMovingDropTheChange)
 {
     addTool("M1", "A", "A", "one");
