@@ -738,7 +738,9 @@ TEST_F(DatasetTest, ManyPostsAndDeletesKeepTheOrderTheCursorAndSharedTexts)
             EXPECT_EQ(table.FieldByName("ID").AsInteger(), posted) << op;   // the posted row stays current
             EXPECT_EQ(key(), t.m + "/" + t.a + "/" + t.u);
         }
-        if (op % 1000 == 0) ASSERT_EQ(walk(), expectedOrder(false)) << op;
+        if (op % 1000 == 0) {
+            ASSERT_EQ(walk(), expectedOrder(false)) << op;
+        }
     }
     ASSERT_TRUE(connection.Commit());
     EXPECT_EQ(walk(), expectedOrder(false));
