@@ -1,9 +1,9 @@
-# station_add_test(NAME name SOURCES ... LIBS ...)
+# station_add_test(NAME name SOURCES ... LIBS ... [FOLDER folder])
 # One GoogleTest executable; every case becomes its own CTest test (run under the offscreen platform).
 # The environment is set by the tests' own main (tests/TestMain.cpp): a list of several variables
 # does not survive gtest_discover_tests' PROPERTIES.
 function(station_add_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;FOLDER" "SOURCES;LIBS" ${ARGN})
   if(NOT TARGET station_test_main)
     add_library(station_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/TestMain.cpp)
     target_link_libraries(station_test_main PUBLIC GTest::gtest)
@@ -16,7 +16,10 @@ function(station_add_test)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # Each case is labelled with its program's folder under tests/ and its name
   # ("platform/video/video_frame_test"), so runs can pick whole folders (ctest -L).
-  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT T_FOLDER)
+    set(T_FOLDER ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${T_FOLDER})
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120 LABELS "${folder}/${T_NAME}")
