@@ -5,8 +5,8 @@
 // picks, every output coded as it would go to the port.
 #include "FuzzSupport.h"
 
-#include "CncSetUp.h"
-#include "CncTemplate.h"
+#include "cnc/CncSetUp.h"
+#include "cnc/CncTemplate.h"
 #include "forms/LineList.h"
 #include "forms/TextFile.h"
 

@@ -5,9 +5,9 @@
 // and the commands of the other windows run over those replies, for either generation.
 #include "FuzzSupport.h"
 
-#include "ControllerLink.h"
-#include "MachinePoll.h"
-#include "Variabili.h"
+#include "link/ControllerLink.h"
+#include "link/MachinePoll.h"
+#include "common/Variabili.h"
 #include "forms/DialogService.h"
 #include "forms/TextFile.h"
 #include "forms/Timer.h"

@@ -4,8 +4,8 @@
 // first row's machine and assembly, as the station builds them from the table.
 #include "FuzzSupport.h"
 
-#include "CncSetUp.h"
-#include "ToolTree.h"
+#include "cnc/CncSetUp.h"
+#include "records/ToolTree.h"
 #include "dataset/Dataset.h"
 #include "forms/DialogService.h"
 #include "forms/TextFile.h"

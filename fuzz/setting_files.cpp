@@ -5,9 +5,9 @@
 // and read again are written the same way a second time.
 #include "FuzzSupport.h"
 
-#include "SettingFiles.h"
+#include "common/SettingFiles.h"
 #include "TagFields.h"
-#include "Variabili.h"
+#include "common/Variabili.h"
 #include "forms/TextFile.h"
 
 #include <QDir>

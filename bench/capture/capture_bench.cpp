@@ -5,10 +5,10 @@
 //   (the capture adds a counter step per pixel of the sampled rows, the snapshot one copy).
 // - On the main thread: saving the snapshot in each of its forms, and the DXF text of a full
 //   capture.
-#include "DxfProfile.h"
-#include "FrameHandler.h"
-#include "MeasuringOverlays.h"
-#include "SnapshotFile.h"
+#include "picture/DxfProfile.h"
+#include "picture/FrameHandler.h"
+#include "picture/MeasuringOverlays.h"
+#include "picture/SnapshotFile.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>

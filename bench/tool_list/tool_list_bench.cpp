@@ -6,8 +6,8 @@
 // - The tree of one expanded machine and of one expanded assembly.
 // Each figure is the median of 15 runs, the two queries interleaved. The exit code is 0 only
 // when every limit holds.
-#include "StationDatabases.h"
-#include "ToolTree.h"
+#include "records/StationDatabases.h"
+#include "records/ToolTree.h"
 #include "station/StationDatabaseFiles.h"
 
 #include "../BenchSupport.h"

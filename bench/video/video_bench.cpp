@@ -12,9 +12,9 @@
 //   time per second of running, in cores) and at 10 frames per second (frames lost on the way).
 // After the benchmarks the figures and their ratios are printed against their limits; the exit
 // code is 0 only when every limit holds.
-#include "FrameHandler.h"
-#include "MeasuringOverlays.h"
-#include "VideoChain.h"
+#include "picture/FrameHandler.h"
+#include "picture/MeasuringOverlays.h"
+#include "picture/VideoChain.h"
 #include "video/VideoView.h"
 
 #include "../BenchSupport.h"

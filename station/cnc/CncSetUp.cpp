@@ -1,6 +1,6 @@
-#include "CncSetUp.h"
+#include "cnc/CncSetUp.h"
 
-#include "ToolTree.h"
+#include "records/ToolTree.h"
 #include "forms/NumberText.h"
 #include "forms/TextFile.h"
 

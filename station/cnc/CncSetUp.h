@@ -5,7 +5,7 @@
 // "[name]" and lines read by their distance from it (port, baud, parity, data bits, stop bits,
 // start sequences, line prefix and suffix, end sequences, output coding). Number lines are a
 // key up to the first "=" and a list of integers, each ended by ",".
-#include "CncTemplate.h"
+#include "cnc/CncTemplate.h"
 #include "dataset/Dataset.h"
 #include "forms/LineList.h"
 #include "serial/SerialPort.h"

@@ -1,6 +1,6 @@
-#include "CncTemplate.h"
+#include "cnc/CncTemplate.h"
 
-#include "ToolTree.h"
+#include "records/ToolTree.h"
 #include "forms/NumberText.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "SettingFiles.h"
+#include "common/SettingFiles.h"
 
-#include "Variabili.h"
+#include "common/Variabili.h"
 #include "forms/NumberText.h"
 #include "forms/TextFile.h"
 

@@ -1,4 +1,4 @@
-#include "Sottoprogrammi.h"
+#include "common/Sottoprogrammi.h"
 
 #include <QGuiApplication>
 #include <QScreen>

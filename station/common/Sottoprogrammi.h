@@ -1,6 +1,6 @@
 #pragma once
 // Routines shared by the station's windows.
-#include "ControllerLink.h"
+#include "link/ControllerLink.h"
 
 #include <QList>
 #include <QRect>

@@ -1,6 +1,6 @@
-#include "StationSettings.h"
+#include "common/StationSettings.h"
 
-#include "Variabili.h"
+#include "common/Variabili.h"
 #include "forms/NumberText.h"
 #include "video/Frame.h"
 

@@ -2,7 +2,7 @@
 // The logic of the station settings window without its widgets: the texts and choices its
 // controls show for the program-wide values, what saving takes from them into memory and
 // into TaraQv.TXT, the lamp command of a level and the reticle calibration's arithmetic.
-#include "SettingFiles.h"
+#include "common/SettingFiles.h"
 
 #include <QString>
 #include <optional>

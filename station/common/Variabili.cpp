@@ -1,3 +1,3 @@
-#include "Variabili.h"
+#include "common/Variabili.h"
 
 TVariabili Variabili;

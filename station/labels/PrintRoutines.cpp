@@ -1,4 +1,4 @@
-#include "PrintRoutines.h"
+#include "labels/PrintRoutines.h"
 
 #include "dataset/Dataset.h"
 #include "forms/DialogService.h"

@@ -1,7 +1,7 @@
-#include "ToolPrinting.h"
+#include "labels/ToolPrinting.h"
 
-#include "PrintRoutines.h"
-#include "Variabili.h"
+#include "labels/PrintRoutines.h"
+#include "common/Variabili.h"
 #include "dataset/Dataset.h"
 #include "forms/DialogService.h"
 #include "forms/NumberText.h"

@@ -1,6 +1,6 @@
-#include "Launchers.h"
+#include "launch/Launchers.h"
 
-#include "Variabili.h"
+#include "common/Variabili.h"
 #include "forms/DialogService.h"
 #include "forms/NumberText.h"
 #include "forms/TextFile.h"

@@ -1,6 +1,6 @@
-#include "ControllerLink.h"
+#include "link/ControllerLink.h"
 
-#include "Variabili.h"
+#include "common/Variabili.h"
 
 #include <QCursor>
 #include <QGuiApplication>

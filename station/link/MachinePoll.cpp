@@ -1,7 +1,7 @@
-#include "MachinePoll.h"
+#include "link/MachinePoll.h"
 
-#include "ControllerLink.h"
-#include "Variabili.h"
+#include "link/ControllerLink.h"
+#include "common/Variabili.h"
 #include "forms/DialogService.h"
 #include "forms/NumberText.h"
 

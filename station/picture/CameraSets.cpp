@@ -1,7 +1,7 @@
-#include "CameraSets.h"
+#include "picture/CameraSets.h"
 
-#include "ControllerLink.h"
-#include "Variabili.h"
+#include "link/ControllerLink.h"
+#include "common/Variabili.h"
 
 namespace CameraSets {
 

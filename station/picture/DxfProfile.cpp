@@ -1,4 +1,4 @@
-#include "DxfProfile.h"
+#include "picture/DxfProfile.h"
 
 #include "forms/NumberText.h"
 #include "forms/TextFile.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The captured profile as a DXF drawing: an ENTITIES section with a chain of LINE entities
 // from each captured point to the next and one TEXT entity; one item a line, CR LF.
-#include "Variabili.h"
+#include "common/Variabili.h"
 
 #include <QString>
 #include <QStringList>

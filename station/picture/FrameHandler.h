@@ -4,7 +4,7 @@
 // and the segment gauge colours. It runs on the frame filter's worker; it never touches a
 // control. The operator's side reaches it as a copy of FrameModes taken under
 // FrameModesLock; what a frame changes outside its own pixels goes back as FrameResults.
-#include "Variabili.h"
+#include "common/Variabili.h"
 #include "video/Frame.h"
 
 #include <QImage>

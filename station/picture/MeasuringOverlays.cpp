@@ -1,4 +1,4 @@
-#include "MeasuringOverlays.h"
+#include "picture/MeasuringOverlays.h"
 
 #include "forms/NumberText.h"
 

@@ -4,7 +4,7 @@
 // cross-hair or the edge lines, the tangent lines, the point crosses and the eccentric
 // mode's outer-column line; and the frame side of the profile capture for the DXF export.
 // Runs on the frame handler's worker; everything it keeps belongs to that thread.
-#include "FrameHandler.h"
+#include "picture/FrameHandler.h"
 
 #include <array>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "SnapshotFile.h"
+#include "picture/SnapshotFile.h"
 
 #include "forms/TextFile.h"
 #include "video/Codecs.h"

@@ -1,6 +1,6 @@
-#include "VideoChain.h"
+#include "picture/VideoChain.h"
 
-#include "CameraSets.h"
+#include "picture/CameraSets.h"
 
 #include <QPainter>
 

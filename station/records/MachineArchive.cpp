@@ -1,6 +1,6 @@
-#include "MachineArchive.h"
+#include "records/MachineArchive.h"
 
-#include "ArchiveEdits.h"
+#include "windows/ArchiveEdits.h"
 #include "forms/NumberText.h"
 
 QString MachineOriginText(double value)

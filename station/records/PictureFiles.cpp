@@ -1,6 +1,6 @@
-#include "PictureFiles.h"
+#include "records/PictureFiles.h"
 
-#include "Variabili.h"
+#include "common/Variabili.h"
 #include "forms/DialogService.h"
 #include "video/Frame.h"
 

@@ -1,4 +1,4 @@
-#include "StationDatabases.h"
+#include "records/StationDatabases.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
-#include "StoreArchive.h"
+#include "records/StoreArchive.h"
 
-#include "ArchiveEdits.h"
-#include "StationSettings.h"
+#include "windows/ArchiveEdits.h"
+#include "common/StationSettings.h"
 #include "forms/NumberText.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ToolTree.h"
+#include "records/ToolTree.h"
 
 namespace {
 

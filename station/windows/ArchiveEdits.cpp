@@ -1,4 +1,4 @@
-#include "ArchiveEdits.h"
+#include "windows/ArchiveEdits.h"
 
 #include "forms/NumberText.h"
 

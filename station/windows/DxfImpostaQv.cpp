@@ -1,8 +1,8 @@
-#include "DxfImpostaQv.h"
+#include "windows/DxfImpostaQv.h"
 
-#include "Variabili.h"
+#include "common/Variabili.h"
 #include "forms/NumberText.h"
-#include "main.h"
+#include "windows/main/main.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
-#include "EtiQv.h"
+#include "windows/EtiQv.h"
 
-#include "ToolPrinting.h"
-#include "Variabili.h"
+#include "labels/ToolPrinting.h"
+#include "common/Variabili.h"
 #include "forms/Controls.h"
-#include "main.h"
+#include "windows/main/main.h"
 #include "printing/Canvas.h"
 
 #include <QLabel>

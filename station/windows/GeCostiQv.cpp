@@ -1,15 +1,15 @@
-#include "GeCostiQv.h"
+#include "windows/GeCostiQv.h"
 
-#include "ArchiveEdits.h"
-#include "PictureFiles.h"
-#include "PrintRoutines.h"
-#include "Sottoprogrammi.h"
-#include "StoreArchive.h"
-#include "Variabili.h"
+#include "windows/ArchiveEdits.h"
+#include "records/PictureFiles.h"
+#include "labels/PrintRoutines.h"
+#include "common/Sottoprogrammi.h"
+#include "records/StoreArchive.h"
+#include "common/Variabili.h"
 #include "forms/Controls.h"
 #include "forms/DialogService.h"
 #include "forms/NumberText.h"
-#include "main.h"
+#include "windows/main/main.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>

@@ -1,14 +1,14 @@
-#include "GeImpostaQv.h"
+#include "windows/GeImpostaQv.h"
 
-#include "ControllerLink.h"
-#include "Sottoprogrammi.h"
-#include "Variabili.h"
-#include "deviceQv.h"
+#include "link/ControllerLink.h"
+#include "common/Sottoprogrammi.h"
+#include "common/Variabili.h"
+#include "windows/deviceQv.h"
 #include "forms/Choices.h"
 #include "forms/Controls.h"
 #include "forms/DialogService.h"
 #include "forms/NumberText.h"
-#include "main.h"
+#include "windows/main/main.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

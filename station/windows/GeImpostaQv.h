@@ -3,7 +3,7 @@
 // controller's version, the reticle calibration, the camera's dialogs and the capture-device
 // chooser. Its logic is StationSettings'; the main window's side is TFormMain's settings
 // section.
-#include "StationSettings.h"
+#include "common/StationSettings.h"
 
 #include <QDialog>
 

@@ -1,15 +1,15 @@
-#include "GeMacchinaQv.h"
+#include "windows/GeMacchinaQv.h"
 
-#include "ArchiveEdits.h"
-#include "CncSetUp.h"
-#include "MachineArchive.h"
-#include "PrintRoutines.h"
-#include "Sottoprogrammi.h"
-#include "StationSettings.h"
-#include "Variabili.h"
+#include "windows/ArchiveEdits.h"
+#include "cnc/CncSetUp.h"
+#include "records/MachineArchive.h"
+#include "labels/PrintRoutines.h"
+#include "common/Sottoprogrammi.h"
+#include "common/StationSettings.h"
+#include "common/Variabili.h"
 #include "forms/Controls.h"
 #include "forms/DialogService.h"
-#include "main.h"
+#include "windows/main/main.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

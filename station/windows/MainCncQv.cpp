@@ -1,10 +1,10 @@
-#include "MainCncQv.h"
+#include "windows/MainCncQv.h"
 
-#include "Sottoprogrammi.h"
-#include "Variabili.h"
+#include "common/Sottoprogrammi.h"
+#include "common/Variabili.h"
 #include "forms/DialogService.h"
 #include "forms/TextFile.h"
-#include "main.h"
+#include "windows/main/main.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -2,8 +2,8 @@
 // The CNC transfer window: sends the measured offsets of the tools of the selected assembly to
 // the control of a machine tool, over its own serial port or into a program file, through the
 // template of the chosen CNC type (CncTemplateEngine) and the set-up of CncSetUp.TXT.
-#include "CncSetUp.h"
-#include "CncTemplate.h"
+#include "cnc/CncSetUp.h"
+#include "cnc/CncTemplate.h"
 #include "forms/Controls.h"
 #include "forms/LineList.h"
 #include "serial/SerialPort.h"

@@ -1,4 +1,4 @@
-#include "SplashQv.h"
+#include "windows/SplashQv.h"
 
 #include <QVBoxLayout>
 

@@ -1,11 +1,11 @@
-#include "TeleLumQv.h"
+#include "windows/TeleLumQv.h"
 
-#include "CameraSets.h"
-#include "TeleSetupQv.h"
-#include "Variabili.h"
+#include "picture/CameraSets.h"
+#include "windows/TeleSetupQv.h"
+#include "common/Variabili.h"
 #include "forms/DialogService.h"
 #include "forms/NumberText.h"
-#include "main.h"
+#include "windows/main/main.h"
 
 #include <QPushButton>
 #include <QScrollBar>

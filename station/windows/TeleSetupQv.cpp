@@ -1,9 +1,9 @@
-#include "TeleSetupQv.h"
+#include "windows/TeleSetupQv.h"
 
-#include "SettingFiles.h"
-#include "Variabili.h"
+#include "common/SettingFiles.h"
+#include "common/Variabili.h"
 #include "forms/DialogService.h"
-#include "main.h"
+#include "windows/main/main.h"
 #include "video/CaptureDialog.h"
 
 #include <QButtonGroup>

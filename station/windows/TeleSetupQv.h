@@ -2,7 +2,7 @@
 // The camera settings window: the capture set (normal measuring view) and the view set
 // (back-light view) as two columns of scroll bars that act on the live camera, the roll,
 // and saving both sets into the camera settings file.
-#include "CameraSets.h"
+#include "picture/CameraSets.h"
 
 #include <QDialog>
 

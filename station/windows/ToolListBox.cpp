@@ -1,4 +1,4 @@
-#include "ToolListBox.h"
+#include "windows/ToolListBox.h"
 
 #include <QApplication>
 #include <QDrag>

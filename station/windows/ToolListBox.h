@@ -4,7 +4,7 @@
 // up, double click, drawing an item, a drag passing over the list and the end of a drag
 // started in it. The drag starts by itself once the mouse moves a few pixels with the left
 // button held down on an item.
-#include "ToolTree.h"
+#include "records/ToolTree.h"
 
 #include <QObject>
 #include <QPixmap>

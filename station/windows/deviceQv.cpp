@@ -1,7 +1,7 @@
-#include "deviceQv.h"
+#include "windows/deviceQv.h"
 
-#include "GeImpostaQv.h"
-#include "Variabili.h"
+#include "windows/GeImpostaQv.h"
+#include "common/Variabili.h"
 #include "video/Sources.h"
 
 #include <QLineEdit>

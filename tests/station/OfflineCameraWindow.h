@@ -1,9 +1,9 @@
 #pragma once
 // A main window started offline in a work folder whose camera plays the shipped offline
 // picture, with scripted dialogs.
-#include "StationTestSupport.h"
+#include "station/StationTestSupport.h"
 #include "forms/DialogService.h"
-#include "main.h"
+#include "windows/main/main.h"
 
 #include <gtest/gtest.h>
 #include <memory>

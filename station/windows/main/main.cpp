@@ -1,8 +1,8 @@
-#include "main.h"
+#include "windows/main/main.h"
 
-#include "SettingFiles.h"
-#include "Sottoprogrammi.h"
-#include "Variabili.h"
+#include "common/SettingFiles.h"
+#include "common/Sottoprogrammi.h"
+#include "common/Variabili.h"
 #include "forms/DialogService.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 #pragma once
 // The main window of the station.
-#include "ArchiveEdits.h"
-#include "FrameHandler.h"
-#include "MeasuringOverlays.h"
-#include "StationDatabases.h"
-#include "ToolListBox.h"
-#include "VideoChain.h"
+#include "windows/ArchiveEdits.h"
+#include "picture/FrameHandler.h"
+#include "picture/MeasuringOverlays.h"
+#include "records/StationDatabases.h"
+#include "windows/ToolListBox.h"
+#include "picture/VideoChain.h"
 #include "forms/Controls.h"
 #include "forms/LineList.h"
 #include "forms/Painted.h"

@@ -1,9 +1,9 @@
 // The distance panel (points from the gauges or from the picture, their distances, angles
 // and the circle through them), the manual zero of the gauges and the radius/diameter
 // switch of the D caption. Main thread only.
-#include "Variabili.h"
+#include "common/Variabili.h"
 #include "forms/NumberText.h"
-#include "main.h"
+#include "windows/main/main.h"
 #include "video/Instruments.h"
 #include "video/VideoView.h"
 

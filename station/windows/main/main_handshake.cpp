@@ -1,9 +1,9 @@
 // Handshake with the controller, referencing and axis poll.
-#include "ControllerLink.h"
-#include "GeImpostaQv.h"
-#include "MachinePoll.h"
-#include "Variabili.h"
-#include "main.h"
+#include "link/ControllerLink.h"
+#include "windows/GeImpostaQv.h"
+#include "link/MachinePoll.h"
+#include "common/Variabili.h"
+#include "windows/main/main.h"
 #include "video/Instruments.h"
 #include "video/VideoView.h"
 

@@ -1,8 +1,8 @@
 // The main window's launcher buttons: tool-tag hand-off, program of EseguiQv.TXT,
 // calculator, help and the settings window.
-#include "GeImpostaQv.h"
-#include "Launchers.h"
-#include "main.h"
+#include "windows/GeImpostaQv.h"
+#include "launch/Launchers.h"
+#include "windows/main/main.h"
 #include "video/Instruments.h"
 
 void TFormMain::SetUpLaunchers()

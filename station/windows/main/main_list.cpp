@@ -1,6 +1,6 @@
 // Databases and tool list of the main window.
-#include "Variabili.h"
-#include "main.h"
+#include "common/Variabili.h"
+#include "windows/main/main.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 // The main window's machines archive button.
-#include "GeMacchinaQv.h"
-#include "Variabili.h"
-#include "main.h"
+#include "windows/GeMacchinaQv.h"
+#include "common/Variabili.h"
+#include "windows/main/main.h"
 
 void TFormMain::CMdMacchinaClick()
 {

@@ -2,10 +2,10 @@
 // the clicks on the picture that place points, the value panels under it and the zoom
 // window. The drawing itself is the frame handler's (MeasuringOverlays); everything here
 // runs on the main thread except FilterZoomProcessData.
-#include "Variabili.h"
+#include "common/Variabili.h"
 #include "forms/DialogService.h"
 #include "forms/NumberText.h"
-#include "main.h"
+#include "windows/main/main.h"
 #include "video/Instruments.h"
 #include "video/VideoView.h"
 

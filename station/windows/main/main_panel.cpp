@@ -1,13 +1,13 @@
 // The tool edit panel of the main window: new, changed, renamed and deleted records of the
 // tool list, the archive buttons, direct values and the stock decrement.
-#include "GeCostiQv.h"
-#include "GeMacchinaQv.h"
-#include "MainCncQv.h"
-#include "PictureFiles.h"
-#include "Variabili.h"
+#include "windows/GeCostiQv.h"
+#include "windows/GeMacchinaQv.h"
+#include "windows/MainCncQv.h"
+#include "records/PictureFiles.h"
+#include "common/Variabili.h"
 #include "forms/DialogService.h"
 #include "forms/NumberText.h"
-#include "main.h"
+#include "windows/main/main.h"
 #include "video/Instruments.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Label and tool-list printing of the main window.
-#include "EtiQv.h"
-#include "ToolPrinting.h"
-#include "main.h"
+#include "windows/EtiQv.h"
+#include "labels/ToolPrinting.h"
+#include "windows/main/main.h"
 
 ToolPrinting &TFormMain::Printing()
 {

@@ -1,6 +1,6 @@
 // The main window's tool store button.
-#include "GeCostiQv.h"
-#include "main.h"
+#include "windows/GeCostiQv.h"
+#include "windows/main/main.h"
 
 #include <QLineEdit>
 

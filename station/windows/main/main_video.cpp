@@ -1,10 +1,10 @@
 // Video chain and views of the main window, the frame handler's wiring and the handlers of
 // the tool view, the back-light view, the camera and the operator's bitmap.
-#include "main.h"
+#include "windows/main/main.h"
 
-#include "SettingFiles.h"
-#include "Sottoprogrammi.h"
-#include "Variabili.h"
+#include "common/SettingFiles.h"
+#include "common/Sottoprogrammi.h"
+#include "common/Variabili.h"
 #include "forms/DialogService.h"
 #include "video/Instruments.h"
 #include "video/VideoView.h"

@@ -1,5 +1,5 @@
 // The station program as a whole process: started twice in one work folder.
-#include "StationTestSupport.h"
+#include "station/StationTestSupport.h"
 #include "forms/SingleInstance.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 // The shutdown's commands, in order, as the controller receives them.
-#include "StationTestSupport.h"
+#include "station/StationTestSupport.h"
 #include "forms/DialogService.h"
-#include "ControllerLink.h"
-#include "main.h"
+#include "link/ControllerLink.h"
+#include "windows/main/main.h"
 #include "peers/SimController.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "Program.h"
-#include "StationTestSupport.h"
+#include "app/Program.h"
+#include "station/StationTestSupport.h"
 #include "forms/DialogService.h"
-#include "main.h"
+#include "windows/main/main.h"
 #include "peers/PseudoTerminal.h"
 
 #include <QCloseEvent>

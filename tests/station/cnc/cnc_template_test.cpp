@@ -1,7 +1,7 @@
 // The CNC template engine on plain line lists: every marker, the three ranges, the tool slots
 // that lines use up and share, the sequences around the lines, STOP, and the lines that wait
 // for a filled slot.
-#include "CncTemplate.h"
+#include "cnc/CncTemplate.h"
 
 #include <gtest/gtest.h>
 #include <map>

@@ -1,5 +1,5 @@
-#include "SettingFiles.h"
-#include "StationTestSupport.h"
+#include "common/SettingFiles.h"
+#include "station/StationTestSupport.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The launcher buttons: the tool-tag hand-off file, the programs started, the calculator,
 // the help contexts and the settings window.
-#include "GeImpostaQv.h"
-#include "Launchers.h"
-#include "StationTestSupport.h"
+#include "windows/GeImpostaQv.h"
+#include "launch/Launchers.h"
+#include "station/StationTestSupport.h"
 #include "forms/DialogService.h"
-#include "main.h"
+#include "windows/main/main.h"
 #include "video/Instruments.h"
 #include "video/VideoView.h"
 

@@ -1,5 +1,5 @@
-#include "ControllerLink.h"
-#include "StationTestSupport.h"
+#include "link/ControllerLink.h"
+#include "station/StationTestSupport.h"
 #include "peers/SimController.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "ControllerLink.h"
-#include "MachinePoll.h"
-#include "StationTestSupport.h"
+#include "link/ControllerLink.h"
+#include "link/MachinePoll.h"
+#include "station/StationTestSupport.h"
 #include "forms/DialogService.h"
 #include "peers/SimController.h"
 

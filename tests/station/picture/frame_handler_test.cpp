@@ -1,4 +1,4 @@
-#include "FrameHandler.h"
+#include "picture/FrameHandler.h"
 
 #include <gtest/gtest.h>
 

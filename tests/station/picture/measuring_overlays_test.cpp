@@ -1,7 +1,7 @@
 // What the frame handler draws through the measuring overlays, and the profile capture
 // that runs in the same scan. Frames are synthetic: a light background that is neither
 // dark nor low, with the pixels a case needs.
-#include "MeasuringOverlays.h"
+#include "picture/MeasuringOverlays.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

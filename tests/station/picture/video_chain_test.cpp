@@ -1,5 +1,5 @@
-#include "StationTestSupport.h"
-#include "VideoChain.h"
+#include "station/StationTestSupport.h"
+#include "picture/VideoChain.h"
 
 #include <gtest/gtest.h>
 

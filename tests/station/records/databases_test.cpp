@@ -1,9 +1,9 @@
 // The station's databases at start-up: the empty-database script, and a missing or broken file
 // that stops start-up with the standard error box and writes nothing.
-#include "StationDatabases.h"
-#include "StationTestSupport.h"
+#include "records/StationDatabases.h"
+#include "station/StationTestSupport.h"
 #include "forms/DialogService.h"
-#include "main.h"
+#include "windows/main/main.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>

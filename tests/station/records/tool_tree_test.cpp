@@ -1,7 +1,7 @@
 // The tool list tree built from TabLista files, decoded into the selection and located back.
-#include "StationDatabases.h"
-#include "StationTestSupport.h"
-#include "ToolTree.h"
+#include "records/StationDatabases.h"
+#include "station/StationTestSupport.h"
+#include "records/ToolTree.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -1,11 +1,11 @@
 // The camera settings window and the back-light view window on the offline station, whose
 // camera plays the shipped picture; lamp commands reach a simulated controller.
-#include "OfflineCameraWindow.h"
-#include "Program.h"
-#include "ControllerLink.h"
-#include "SettingFiles.h"
-#include "TeleLumQv.h"
-#include "TeleSetupQv.h"
+#include "station/OfflineCameraWindow.h"
+#include "app/Program.h"
+#include "link/ControllerLink.h"
+#include "common/SettingFiles.h"
+#include "windows/TeleLumQv.h"
+#include "windows/TeleSetupQv.h"
 #include "peers/SimController.h"
 #include "video/CaptureDialog.h"
 

@@ -2,13 +2,13 @@
 // change and delete by the name, the offsets measured on a reference master, the questions
 // before leaving or closing a changed record, key filters, origins in the locale's number
 // form, the printed record list on a recording canvas, and the main window's archive button.
-#include "GeMacchinaQv.h"
-#include "MachineArchive.h"
-#include "Sottoprogrammi.h"
-#include "StationTestSupport.h"
+#include "windows/GeMacchinaQv.h"
+#include "records/MachineArchive.h"
+#include "common/Sottoprogrammi.h"
+#include "station/StationTestSupport.h"
 #include "forms/DialogService.h"
-#include "main.h"
-#include "../platform/printing/PdfText.h"
+#include "windows/main/main.h"
+#include "platform/printing/PdfText.h"
 #include "printing/QtCanvas.h"
 #include "printing/RecordingCanvas.h"
 

@@ -1,20 +1,20 @@
 // The station settings window: the controls filled from TaraQv.TXT, saving into memory and
 // the file, the key filters, the restart notice, the lamp level and version query against
 // the simulated controller, the capture-device chooser and the reticle calibration.
-#include "ControllerLink.h"
-#include "GeImpostaQv.h"
-#include "SettingFiles.h"
-#include "StationSettings.h"
-#include "StationTestSupport.h"
-#include "deviceQv.h"
+#include "link/ControllerLink.h"
+#include "windows/GeImpostaQv.h"
+#include "common/SettingFiles.h"
+#include "common/StationSettings.h"
+#include "station/StationTestSupport.h"
+#include "windows/deviceQv.h"
 #include "forms/Choices.h"
 #include "forms/DialogService.h"
-#include "main.h"
+#include "windows/main/main.h"
 #include "peers/SimController.h"
 #include "video/CaptureDialog.h"
 #include "video/CapturePinDialog.h"
 #include "video/Instruments.h"
-#include "VideoChain.h"
+#include "picture/VideoChain.h"
 #include "FullDisk.h"
 #include "WindowInput.h"
 

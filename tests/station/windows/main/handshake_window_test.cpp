@@ -1,11 +1,11 @@
 // The handshake, the poll and the lamp on the main window itself, against the simulated
 // controller.
-#include "GeImpostaQv.h"
-#include "MachinePoll.h"
-#include "StationTestSupport.h"
+#include "windows/GeImpostaQv.h"
+#include "link/MachinePoll.h"
+#include "station/StationTestSupport.h"
 #include "WindowInput.h"
 #include "forms/DialogService.h"
-#include "main.h"
+#include "windows/main/main.h"
 #include "peers/SimController.h"
 #include "video/Instruments.h"
 #include "video/VideoView.h"

@@ -1,8 +1,8 @@
 // The main window's video chain end to end: the offline camera plays its picture through
 // the chain, the frame handler and the views, and the gauges show what it measured.
-#include "StationTestSupport.h"
+#include "station/StationTestSupport.h"
 #include "forms/DialogService.h"
-#include "main.h"
+#include "windows/main/main.h"
 #include "video/Instruments.h"
 #include "video/VideoView.h"
 

@@ -1,7 +1,7 @@
 // The measuring aids of the main window: mode buttons, the template menu, clicks on the
 // picture, the value panels and the zoom window. The station starts offline; its camera
 // plays a synthetic picture file through the real chain where a case needs frames.
-#include "OfflineCameraWindow.h"
+#include "station/OfflineCameraWindow.h"
 #include "video/VideoView.h"
 
 #include <QCoreApplication>

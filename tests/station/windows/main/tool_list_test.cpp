@@ -1,9 +1,9 @@
 // The main window's tool list: its items and pictures, clicks that set the selection and the
 // buttons, double-clicks that expand, and the drag of a tool.
-#include "StationTestSupport.h"
-#include "Variabili.h"
+#include "station/StationTestSupport.h"
+#include "common/Variabili.h"
 #include "forms/DialogService.h"
-#include "main.h"
+#include "windows/main/main.h"
 
 #include <QImage>
 #include <QMouseEvent>
