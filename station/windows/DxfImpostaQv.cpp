@@ -2,7 +2,7 @@
 
 #include "common/Variabili.h"
 #include "forms/NumberText.h"
-#include "windows/main/main.h"
+#include "windows/MainWindowLink.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -77,7 +77,7 @@ void TFormDxf::FormCreate()
     setWindowTitle(v.ProgramTitle);
     LblIncX->setText(v.MessageTexts[92]);
     LblIncY->setText(v.MessageTexts[93]);
-    if (FormMain) move(FormMain->x() + 300, FormMain->y() + 30);
+    if (MainWindow()) move(MainWindow()->Window()->x() + 300, MainWindow()->Window()->y() + 30);
     EditX->setToolTip(v.HintTexts[30]);
     EditY->setToolTip(v.HintTexts[31]);
     Ok->setToolTip(v.HintTexts[32]);
@@ -113,17 +113,7 @@ void TFormDxf::OkClick()
 {
     const int stepX = forms::ParseInteger(EditX->text()), stepY = forms::ParseInteger(EditY->text());
     const bool real = CheckDxfReale->isChecked();
-    if (FormMain) {
-        // The handler takes the request together with its steps.
-        FormMain->FrameModes.Change([&](FrameModes &m) {
-            FormMain->DxfStepX = stepX;
-            FormMain->DxfStepY = stepY;
-            FormMain->DxfRealUnits = real;
-            m.DxfStepX = stepX;
-            m.DxfStepY = stepY;
-            m.ProfileCaptureRequested = true;
-        });
-    }
+    if (MainWindow()) MainWindow()->StartProfileCapture(stepX, stepY, real);
     accept();
 }
 

@@ -3,7 +3,6 @@
 #include "labels/ToolPrinting.h"
 #include "common/Variabili.h"
 #include "forms/Controls.h"
-#include "windows/main/main.h"
 #include "printing/Canvas.h"
 
 #include <QLabel>
@@ -38,9 +37,6 @@ TFormEti::TFormEti(QWidget *parent) : QDialog(parent), sheet_(273, 497, QImage::
     connect(CmdUscita, &QPushButton::clicked, this, [this] { reject(); });
 
     if (!FormEti) FormEti = this;
-    // The main window's print button, created before this window.
-    if (FormMain && !FormMain->CmdPrint->onClick)
-        FormMain->CmdPrint->onClick = [] { if (FormMain) FormMain->CmdPrintClick(); };
     FormCreate();
 }
 

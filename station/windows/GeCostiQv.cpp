@@ -9,7 +9,8 @@
 #include "forms/Controls.h"
 #include "forms/DialogService.h"
 #include "forms/NumberText.h"
-#include "windows/main/main.h"
+#include "windows/MainWindowLink.h"
+#include "forms/Painted.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -143,8 +144,6 @@ TFormMagazzino::TFormMagazzino(QWidget *parent) : QDialog(parent)
     connect(CmdChiude, &QPushButton::clicked, this, [this] { close(); });
 
     showPlaceholder();
-    if (FormMain && !FormMain->CmdMagazzino->onClick)
-        FormMain->CmdMagazzino->onClick = [] { if (FormMain) FormMain->CmdMagazzinoClick(); };
     if (!FormMagazzino) FormMagazzino = this;
     FormCreate();
 }
@@ -154,7 +153,7 @@ TFormMagazzino::~TFormMagazzino()
     if (FormMagazzino == this) FormMagazzino = nullptr;
 }
 
-dataset::Table *TFormMagazzino::table() const { return FormMain ? &FormMain->TabellaCosti : nullptr; }
+dataset::Table *TFormMagazzino::table() const { return MainWindow() ? &MainWindow()->StoreTable() : nullptr; }
 
 void TFormMagazzino::FormCreate() { setWindowTitle(Variabili.ProgramTitle); }
 

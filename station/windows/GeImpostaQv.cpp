@@ -8,7 +8,7 @@
 #include "forms/Controls.h"
 #include "forms/DialogService.h"
 #include "forms/NumberText.h"
-#include "windows/main/main.h"
+#include "windows/MainWindowLink.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -328,7 +328,7 @@ bool TFormImposta::FormCloseQuery()
             return false;
         }
         StationSettings::TakeIntoMemory(f);
-        if (FormMain) FormMain->ApplySavedSettings();
+        if (MainWindow()) MainWindow()->ApplySavedSettings();
         QString error;
         if (!SettingFiles::WriteTaraQv(StationSettings::FileValues(f), &error)) {
             forms::dialogs().message(error, v.ProgramTitle, forms::MsgButtons::Ok, forms::MsgIcon::Error);
@@ -420,7 +420,7 @@ void TFormImposta::UpDownLedChangingEx(int newValue)
     Led->setText(QString::number(newValue));
     v.LedLevel = Led->text();
     const QString command = StationSettings::LampCommand(v.LedLevel);
-    if (FormMain) FormMain->SendPausingPoll(command);
+    if (MainWindow()) MainWindow()->SendPausingPoll(command);
     else {
         QString reply;
         SendMachineCommand(command, reply);
@@ -437,12 +437,12 @@ void TFormImposta::UpDownExpChangingEx(int newValue)
 
 void TFormImposta::Button1Click()
 {
-    if (FormMain) FormMain->ShowCameraDialog(TFormMain::CameraDialog::CapturePin);
+    if (MainWindow()) MainWindow()->ShowCameraDialog(MainWindowLink::CameraDialog::CapturePin);
 }
 
 void TFormImposta::Button2Click()
 {
-    if (FormMain) FormMain->ShowCameraDialog(TFormMain::CameraDialog::CaptureFilter);
+    if (MainWindow()) MainWindow()->ShowCameraDialog(MainWindowLink::CameraDialog::CaptureFilter);
 }
 
 void TFormImposta::DcatturaClick()
@@ -459,7 +459,7 @@ void TFormImposta::CmdCatReticoloClick()
     calibrating_ = true;
     QWidget::setVisible(false);
     // 2
-    if (FormMain) FormMain->PrepareReticleCalibration();
+    if (MainWindow()) MainWindow()->PrepareReticleCalibration();
     else {
         v.OffsetD = v.OffsetL = 0;
         v.SelectedMachine.clear();

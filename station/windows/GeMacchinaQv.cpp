@@ -9,7 +9,7 @@
 #include "common/Variabili.h"
 #include "forms/Controls.h"
 #include "forms/DialogService.h"
-#include "windows/main/main.h"
+#include "windows/MainWindowLink.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -54,8 +54,6 @@ TFormMacchina::TFormMacchina(QWidget *parent) : QDialog(parent)
     setModal(true);
     if (!FormMacchina) FormMacchina = this;
     buildControls();
-    if (FormMain && !FormMain->CMdMacchina->onClick)
-        FormMain->CMdMacchina->onClick = [] { if (FormMain) FormMain->CMdMacchinaClick(); };
     FormCreate();
 }
 
@@ -186,7 +184,7 @@ void TFormMacchina::buildControls()
     all->addLayout(bottom);
 }
 
-dataset::Table &TFormMacchina::Table() const { return FormMain->TabellaMacchina; }
+dataset::Table &TFormMacchina::Table() const { return MainWindow()->MachineTable(); }
 
 // ---- Showing ----
 

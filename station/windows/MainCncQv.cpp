@@ -4,7 +4,7 @@
 #include "common/Variabili.h"
 #include "forms/DialogService.h"
 #include "forms/TextFile.h"
-#include "windows/main/main.h"
+#include "windows/MainWindowLink.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -44,8 +44,6 @@ TFrmCnc::TFrmCnc(QWidget *parent)
     PortCnc.SetParity(serial::Parity::None);
     PortCnc.SetStopBits(serial::StopBits::One);
     PortCnc.SetHandshake(serial::Handshake::RtsCts);
-    if (FormMain && !FormMain->CmdInvioCnc->onClick)
-        FormMain->CmdInvioCnc->onClick = [] { if (FormMain) FormMain->CmdInvioCncClick(); };
     FormCreate();
 }
 
@@ -203,10 +201,10 @@ void TFrmCnc::FormShow()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // 2. Tool blocks of the selected assembly
     QStringList problems;
-    if (FormMain) {
-        FormMain->TempLista.clear();
-        const CncToolBlocks blocks = BuildCncToolBlocks(FormMain->TabellaUtensili, v.SelectedMachine, v.SelectedAssembly);
-        FormMain->TempLista.setLines(blocks.lines);
+    if (MainWindowLink *main = MainWindow()) {
+        main->ToolBlocks().clear();
+        const CncToolBlocks blocks = BuildCncToolBlocks(main->ToolTable(), v.SelectedMachine, v.SelectedAssembly);
+        main->ToolBlocks().setLines(blocks.lines);
         problems = blocks.problems;
     }
     // 3. Captions and hints
@@ -230,9 +228,9 @@ void TFrmCnc::FormShow()
     AttCncI->clear();
     AttCncI->addItems(ReadCncTypeList(v.WorkDir));
     CncName.clear();
-    if (FormMain && FormMain->TabellaMacchina.Active() &&
-        FormMain->TabellaMacchina.Locate(QStringLiteral("Macchina"), v.SelectedMachine))
-        CncName = FormMain->TabellaMacchina.FieldByName(QStringLiteral("Cnc")).AsString();
+    if (MainWindowLink *main = MainWindow();
+        main && main->MachineTable().Active() && main->MachineTable().Locate(QStringLiteral("Macchina"), v.SelectedMachine))
+        CncName = main->MachineTable().FieldByName(QStringLiteral("Cnc")).AsString();
     AttCncI->setCurrentIndex(AttCncI->findText(CncName, Qt::MatchFixedString | Qt::MatchCaseSensitive));
     AttCncI->setEditText(CncName);
     // 5.
@@ -378,7 +376,7 @@ void TFrmCnc::setIdle()
 void TFrmCnc::RunCncTransfer()
 {
     static const forms::LineList noBlocks;
-    CncTemplateEngine engine(CncDef, CncFile, FormMain ? FormMain->TempLista : noBlocks, CncSendEnabled,
+    CncTemplateEngine engine(CncDef, CncFile, MainWindow() ? MainWindow()->ToolBlocks() : noBlocks, CncSendEnabled,
                              {[this](const QString &text) { SendCncText(text); },
                               [this](const QString &line) { PannelloInvio->setCaption(line); },
                               [this] {

@@ -5,7 +5,8 @@
 #include "common/Variabili.h"
 #include "forms/DialogService.h"
 #include "forms/NumberText.h"
-#include "windows/main/main.h"
+#include "forms/Timer.h"
+#include "windows/MainWindowLink.h"
 
 #include <QPushButton>
 #include <QScrollBar>
@@ -20,7 +21,7 @@ namespace {
 // between them; started again afterwards.
 template <class F> void withPollStopped(F &&f)
 {
-    forms::Timer *poll = FormMain ? FormMain->RtCk : nullptr;
+    forms::Timer *poll = MainWindow() ? MainWindow()->PollTimer() : nullptr;
     if (poll) poll->setEnabled(false);
     f();
     if (poll) poll->setEnabled(true);
@@ -63,7 +64,7 @@ TFormPTele::~TFormPTele()
 void TFormPTele::FormCreate()
 {
     setWindowTitle(Variabili.ProgramTitle);
-    if (FormMain) move(FormMain->x() + 700, FormMain->y() + 30);
+    if (MainWindow()) move(MainWindow()->Window()->x() + 700, MainWindow()->Window()->y() + 30);
     Luce->setToolTip(Variabili.HintTexts[58]);
 }
 

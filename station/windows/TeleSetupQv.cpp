@@ -3,7 +3,7 @@
 #include "common/SettingFiles.h"
 #include "common/Variabili.h"
 #include "forms/DialogService.h"
-#include "windows/main/main.h"
+#include "windows/MainWindowLink.h"
 #include "video/CaptureDialog.h"
 
 #include <QButtonGroup>
@@ -18,7 +18,7 @@
 
 TFormSetCamera *FormSetCamera = nullptr;
 
-video::Capture *StationCamera() { return FormMain && FormMain->Chain ? &FormMain->Chain->camera : nullptr; }
+video::Capture *StationCamera() { return MainWindow() ? MainWindow()->Camera() : nullptr; }
 
 namespace {
 

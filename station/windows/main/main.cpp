@@ -16,6 +16,8 @@
 
 TFormMain *FormMain = nullptr;
 
+MainWindowLink *MainWindow() { return FormMain; }
+
 namespace {
 
 // The still pictures that come with the main window: the offline picture and the pause picture.
@@ -215,6 +217,8 @@ void TFormMain::buildControls()
     SetUpLaunchers();
     SetUpCapture();
 }
+
+video::Capture *TFormMain::Camera() { return Chain ? &Chain->camera : nullptr; }
 
 forms::SpeedButton *TFormMain::orientationButton(int orientation) const
 {

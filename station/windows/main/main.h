@@ -1,6 +1,7 @@
 #pragma once
 // The main window of the station.
 #include "windows/ArchiveEdits.h"
+#include "windows/MainWindowLink.h"
 #include "picture/FrameHandler.h"
 #include "picture/MeasuringOverlays.h"
 #include "records/StationDatabases.h"
@@ -39,7 +40,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *) override { if (onDblClick) onDblClick(); }
 };
 
-class TFormMain : public QWidget {
+class TFormMain : public QWidget, public MainWindowLink {
     Q_OBJECT
 public:
     explicit TFormMain(QWidget *parent = nullptr);
@@ -244,17 +245,26 @@ public:
     QString SaveDxfFileName;             // the DXF save dialog's file name
     int DxfStepX = 3, DxfStepY = 3;      // set by the DXF options window's OK
     bool DxfRealUnits = false;
+    void StartProfileCapture(int stepX, int stepY, bool realUnits) override;
 
     // Settings window
     // A command to the controller with the poll timer paused for its time.
-    void SendPausingPoll(const QString &command);
+    void SendPausingPoll(const QString &command) override;
     // The calibration's start: CmdFissa released (the edge is followed), offsets 0, no machine.
-    void PrepareReticleCalibration();
+    void PrepareReticleCalibration() override;
     // Values the settings window just saved that act at once: the gauges' decimals and the
     // frame handler's millimetres per pixel.
-    void ApplySavedSettings();
-    enum class CameraDialog { CapturePin, CaptureFilter };
-    void ShowCameraDialog(CameraDialog kind);
+    void ApplySavedSettings() override;
+    void ShowCameraDialog(CameraDialog kind) override;
+
+    // What the other windows take from the main window
+    QWidget *Window() override { return this; }
+    dataset::Table &ToolTable() override { return TabellaUtensili; }
+    dataset::Table &MachineTable() override { return TabellaMacchina; }
+    dataset::Table &StoreTable() override { return TabellaCosti; }
+    forms::LineList &ToolBlocks() override { return TempLista; }
+    video::Capture *Camera() override;
+    forms::Timer *PollTimer() override { return RtCk; }
 
     // Machines archive
     void CMdMacchinaClick();             // the archive window, modal, with the fixed cross-hair

@@ -59,6 +59,19 @@ void TFormMain::CmdAutocadClick()
     if (FormDxf) FormDxf->exec();
 }
 
+void TFormMain::StartProfileCapture(int stepX, int stepY, bool realUnits)
+{
+    // The handler takes the request together with its steps.
+    FrameModes.Change([&](::FrameModes &m) {
+        DxfStepX = stepX;
+        DxfStepY = stepY;
+        DxfRealUnits = realUnits;
+        m.DxfStepX = stepX;
+        m.DxfStepY = stepY;
+        m.ProfileCaptureRequested = true;
+    });
+}
+
 void TFormMain::ProfileCaptureDelivered(const CapturedProfile &profile)
 {
     Variabili.ProfileColumns = profile.Columns;

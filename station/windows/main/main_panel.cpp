@@ -184,6 +184,7 @@ void TFormMain::buildEditPanel()
     CmdScaricaMaga->onClick = [this] { CmdScaricaMagaClick(); };
     CMdMacchina->onClick = [this] { CMdMacchinaClick(); };
     CmdMagazzino->onClick = [this] { CmdMagazzinoClick(); };
+    CmdPrint->onClick = [this] { CmdPrintClick(); };
 
     // The single label prints the panel's tool, D and L.
     ReadLabelEdits = [this](QString &Tool, QString &DText, QString &LText) {
