@@ -447,7 +447,12 @@ void TFormImposta::Button2Click()
 
 void TFormImposta::DcatturaClick()
 {
-    if (Device) Device->exec();
+    if (!Device) return;
+    Device->onChosen = [this](const QString &name) {
+        EditCattura->setText(name);
+        Variabili.SettingsDirty = true;
+    };
+    Device->exec();
 }
 
 // ---- Reticle calibration ----

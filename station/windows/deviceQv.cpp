@@ -1,6 +1,5 @@
 #include "windows/deviceQv.h"
 
-#include "windows/GeImpostaQv.h"
 #include "common/Variabili.h"
 #include "video/Sources.h"
 
@@ -76,7 +75,6 @@ void TDevice::done(int r)
 void TDevice::FormClose()
 {
     QListWidgetItem *item = ListBox1->currentItem();
-    if (!item || !item->isSelected() || !FormImposta) return;
-    FormImposta->EditCattura->setText(item->text());
-    Variabili.SettingsDirty = true;
+    if (!item || !item->isSelected() || !onChosen) return;
+    onChosen(item->text());
 }

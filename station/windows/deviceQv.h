@@ -1,7 +1,8 @@
 #pragma once
 // The capture-device chooser of the settings window: "Default" and the capture devices
-// present; the chosen name goes into the settings window's EditCattura when it closes.
+// present; the chosen name goes to onChosen when it closes.
 #include <QDialog>
+#include <functional>
 
 class QListWidget;
 class QPushButton;
@@ -14,6 +15,7 @@ public:
 
     QListWidget *ListBox1;
     QPushButton *BitBtn1, *BitBtn2;   // OK, Cancel
+    std::function<void(const QString &name)> onChosen;
 
     void FormShow();
     void FormClose();
