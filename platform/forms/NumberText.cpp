@@ -248,6 +248,12 @@ bool TryParseTypedNumber(const QString &text, QChar sep, double &out)
     return TryParseNumber(t, out);
 }
 
+bool ReadDecimalText(const QString &text, QChar localeSeparator, double &value)
+{
+    return TryParseTypedNumber(text, localeSeparator, value) ||
+           (localeSeparator != QLatin1Char('.') && TryParseTypedNumber(text, QLatin1Char('.'), value));
+}
+
 QString GeneralNumberText(double value, QChar sep, int precision)
 {
     if (!std::isfinite(value)) return QString::number(value);

@@ -27,6 +27,9 @@ QChar LocaleDecimalSeparator();
 // A number typed by the operator: blanks around it allowed, `decimalSeparator` as the only
 // separator, optional sign and exponent. False for anything else (out is left alone).
 bool TryParseTypedNumber(const QString &text, QChar decimalSeparator, double &out);
+// A typed number with the locale's decimal separator or the point, blanks around it allowed.
+// False when the text is no number; value is then left alone.
+bool ReadDecimalText(const QString &text, QChar localeSeparator, double &value);
 // The general number text: up to `precision` significant digits without trailing zeros,
 // fixed-point from 0.00001 up to `precision` integer digits, else "d.dddE-n" / "d.dddEn".
 QString GeneralNumberText(double value, QChar decimalSeparator, int precision = 15);

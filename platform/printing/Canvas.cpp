@@ -1,29 +1,6 @@
 #include "printing/Canvas.h"
-#include "printing/QtCanvas.h"
-
-#include <QByteArray>
-
-#include <cstdlib>
 
 namespace printing {
-
-namespace {
-Canvas *installed = nullptr;
-}
-
-Canvas &printer()
-{
-    if (installed) return *installed;
-    static QtCanvas *standard = [] {
-        auto *c = new QtCanvas;   // lives as long as the program, like the printer it draws on
-        const QByteArray pdf = qgetenv("STATION_PRINT_PDF");
-        if (!pdf.isEmpty()) c->setPdfOutput(QString::fromLocal8Bit(pdf));
-        return c;
-    }();
-    return *standard;
-}
-
-void setPrinter(Canvas *canvas) { installed = canvas; }
 
 QString substituteFace(const QString &name)
 {

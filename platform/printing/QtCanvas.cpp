@@ -2,6 +2,7 @@
 
 #include "forms/DialogService.h"
 
+#include <QByteArray>
 #include <QFontMetrics>
 #include <QPrinter>
 
@@ -102,5 +103,23 @@ void QtCanvas::endDoc()
 
 int QtCanvas::pageWidth() const { return device().width(); }
 int QtCanvas::pageHeight() const { return device().height(); }
+
+namespace {
+Canvas *installed = nullptr;
+}
+
+Canvas &printer()
+{
+    if (installed) return *installed;
+    static QtCanvas *standard = [] {
+        auto *c = new QtCanvas;   // lives as long as the program, like the printer it draws on
+        const QByteArray pdf = qgetenv("STATION_PRINT_PDF");
+        if (!pdf.isEmpty()) c->setPdfOutput(QString::fromLocal8Bit(pdf));
+        return c;
+    }();
+    return *standard;
+}
+
+void setPrinter(Canvas *canvas) { installed = canvas; }
 
 } // namespace printing

@@ -1,6 +1,5 @@
 #pragma once
 // Routines shared by the station's windows.
-#include "link/ControllerLink.h"
 
 #include <QList>
 #include <QRect>

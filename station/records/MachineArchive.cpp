@@ -1,6 +1,5 @@
 #include "records/MachineArchive.h"
 
-#include "windows/ArchiveEdits.h"
 #include "forms/NumberText.h"
 
 QString MachineOriginText(double value)
@@ -14,7 +13,7 @@ bool ReadMachineOrigin(const QString &text, double &value)
         value = 0;
         return true;
     }
-    return ReadDecimalText(text, forms::LocaleDecimalSeparator(), value);
+    return forms::ReadDecimalText(text, forms::LocaleDecimalSeparator(), value);
 }
 
 bool WriteMachineRecord(dataset::Table &TabMacchine, const MachineRecordValues &values)

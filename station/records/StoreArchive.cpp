@@ -1,6 +1,5 @@
 #include "records/StoreArchive.h"
 
-#include "windows/ArchiveEdits.h"
 #include "common/StationSettings.h"
 #include "forms/NumberText.h"
 
@@ -49,7 +48,7 @@ bool StoreArchive::Convert(const StoreRecordTexts &texts, StoreNumbers &numbers,
     // The edits admit only the point while the record shows the locale's separator: both are read.
     const QString cost = orZero(texts.Costo);
     double c = 0;
-    if (!ReadDecimalText(cost, separator_, c) || !std::isfinite(float(c))) {
+    if (!forms::ReadDecimalText(cost, separator_, c) || !std::isfinite(float(c))) {
         error = StationSettings::NotANumberText(cost);
         return false;
     }

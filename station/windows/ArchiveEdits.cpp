@@ -51,9 +51,3 @@ void EditFocusWatch::watch(std::initializer_list<QLineEdit *> edits, std::functi
     watchers_.push_back(std::make_unique<FocusWatcher>(std::move(enter), std::move(leave), std::move(doubleClick)));
     for (QLineEdit *edit : edits) edit->installEventFilter(watchers_.back().get());
 }
-
-bool ReadDecimalText(const QString &text, QChar localeSeparator, double &value)
-{
-    return forms::TryParseTypedNumber(text, localeSeparator, value) ||
-           (localeSeparator != QLatin1Char('.') && forms::TryParseTypedNumber(text, QLatin1Char('.'), value));
-}

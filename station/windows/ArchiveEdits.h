@@ -32,7 +32,3 @@ public:
 private:
     std::vector<std::unique_ptr<QObject>> watchers_;
 };
-
-// A typed number with the locale's decimal separator or the point, blanks around it allowed.
-// False when the text is no number; value is then left alone.
-bool ReadDecimalText(const QString &text, QChar localeSeparator, double &value);

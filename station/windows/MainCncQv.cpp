@@ -1,6 +1,7 @@
 #include "windows/MainCncQv.h"
 
 #include "common/Sottoprogrammi.h"
+#include "link/ControllerLink.h"
 #include "common/Variabili.h"
 #include "forms/DialogService.h"
 #include "forms/TextFile.h"

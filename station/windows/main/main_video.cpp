@@ -4,6 +4,7 @@
 
 #include "common/SettingFiles.h"
 #include "common/Sottoprogrammi.h"
+#include "link/ControllerLink.h"
 #include "common/Variabili.h"
 #include "forms/DialogService.h"
 #include "video/Instruments.h"
