@@ -1,8 +1,8 @@
 #pragma once
 // What the filter benchmarks share: a registry of their own run with the library registered in
 // it, and the median of repeated runs (BenchSupport.h).
-#include "com/Server.h"
 #include "BenchSupport.h"
+#include "com/Server.h"
 
 #include <unistd.h>
 

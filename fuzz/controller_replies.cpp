@@ -5,12 +5,12 @@
 // and the commands of the other windows run over those replies, for either generation.
 #include "FuzzSupport.h"
 
-#include "link/ControllerLink.h"
-#include "link/MachinePoll.h"
 #include "common/Variabili.h"
 #include "forms/DialogService.h"
 #include "forms/TextFile.h"
 #include "forms/Timer.h"
+#include "link/ControllerLink.h"
+#include "link/MachinePoll.h"
 
 namespace {
 

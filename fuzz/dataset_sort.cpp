@@ -5,10 +5,10 @@
 #include "FuzzSupport.h"
 
 #include "cnc/CncSetUp.h"
-#include "records/ToolTree.h"
 #include "dataset/Dataset.h"
 #include "forms/DialogService.h"
 #include "forms/TextFile.h"
+#include "records/ToolTree.h"
 
 #include <QFile>
 #include <sqlite3.h>

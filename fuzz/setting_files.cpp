@@ -6,9 +6,9 @@
 #include "FuzzSupport.h"
 
 #include "common/SettingFiles.h"
-#include "TagFields.h"
 #include "common/Variabili.h"
 #include "forms/TextFile.h"
+#include "TagFields.h"
 
 #include <QDir>
 #include <QFile>

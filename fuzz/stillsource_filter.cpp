@@ -5,9 +5,9 @@
 #include "FilterFuzzing.h"
 #include "FilterSubtypes.h"
 
+#include "dshow/Interfaces.h"
 #include "IStillSourceFilter.h"
 #include "StillSourceGuids.h"
-#include "dshow/Interfaces.h"
 
 using namespace dshow;
 

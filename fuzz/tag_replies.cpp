@@ -4,10 +4,10 @@
 // the fields, which the residual life and the next write then take.
 #include "FuzzSupport.h"
 
-#include "TagFields.h"
-#include "TagProtocol.h"
 #include "forms/DialogService.h"
 #include "forms/TextFile.h"
+#include "TagFields.h"
+#include "TagProtocol.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // What one exchange with the controller costs: an answered position query and a missing
 // answer (the 5000-read time-out), against the simulated controller on a pseudo-terminal.
-#include "link/ControllerLink.h"
 #include "common/Variabili.h"
+#include "link/ControllerLink.h"
 #include "peers/SimController.h"
 
 #include <benchmark/benchmark.h>

@@ -8,10 +8,10 @@
 // interleaved; the medians and their ratios are printed after the benchmarks.
 #include "IRotateFilter.h"
 
+#include "../FilterBenchSupport.h"
 #include "com/ComPtr.h"
 #include "com/Server.h"
 #include "dshow/TestHost.h"
-#include "../FilterBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>

@@ -18,10 +18,10 @@
 #include "LetranoGuids.h"
 #include "LetranoRoutines.h"
 
+#include "../FilterBenchSupport.h"
 #include "com/ComPtr.h"
 #include "com/Server.h"
 #include "dshow/TestHost.h"
-#include "../FilterBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 #if defined(LETRANO_BENCH_OPENCV)

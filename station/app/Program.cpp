@@ -1,19 +1,19 @@
 #include "app/Program.h"
 
+#include "common/Variabili.h"
+#include "forms/DialogService.h"
+#include "forms/SingleInstance.h"
+#include "windows/deviceQv.h"
 #include "windows/DxfImpostaQv.h"
 #include "windows/EtiQv.h"
 #include "windows/GeCostiQv.h"
 #include "windows/GeImpostaQv.h"
 #include "windows/GeMacchinaQv.h"
+#include "windows/main/main.h"
 #include "windows/MainCncQv.h"
 #include "windows/SplashQv.h"
 #include "windows/TeleLumQv.h"
 #include "windows/TeleSetupQv.h"
-#include "common/Variabili.h"
-#include "windows/deviceQv.h"
-#include "forms/DialogService.h"
-#include "forms/SingleInstance.h"
-#include "windows/main/main.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "cnc/CncSetUp.h"
 
-#include "records/ToolTree.h"
 #include "forms/NumberText.h"
 #include "forms/TextFile.h"
+#include "records/ToolTree.h"
 
 #include <QDir>
 #include <algorithm>

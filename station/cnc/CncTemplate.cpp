@@ -1,7 +1,7 @@
 #include "cnc/CncTemplate.h"
 
-#include "records/ToolTree.h"
 #include "forms/NumberText.h"
+#include "records/ToolTree.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 #include "labels/ToolPrinting.h"
 
-#include "labels/PrintRoutines.h"
 #include "common/Variabili.h"
 #include "dataset/Dataset.h"
 #include "forms/DialogService.h"
 #include "forms/NumberText.h"
+#include "labels/PrintRoutines.h"
 #include "printing/Canvas.h"
 
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "link/MachinePoll.h"
 
-#include "link/ControllerLink.h"
 #include "common/Variabili.h"
 #include "forms/DialogService.h"
 #include "forms/NumberText.h"
+#include "link/ControllerLink.h"
 
 #include <cmath>
 

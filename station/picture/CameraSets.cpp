@@ -1,7 +1,7 @@
 #include "picture/CameraSets.h"
 
-#include "link/ControllerLink.h"
 #include "common/Variabili.h"
+#include "link/ControllerLink.h"
 
 namespace CameraSets {
 

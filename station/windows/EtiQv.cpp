@@ -1,8 +1,8 @@
 #include "windows/EtiQv.h"
 
-#include "labels/ToolPrinting.h"
 #include "common/Variabili.h"
 #include "forms/Controls.h"
+#include "labels/ToolPrinting.h"
 #include "printing/Canvas.h"
 
 #include <QLabel>

@@ -1,16 +1,16 @@
 #include "windows/GeCostiQv.h"
 
-#include "windows/ArchiveEdits.h"
-#include "records/PictureFiles.h"
-#include "labels/PrintRoutines.h"
 #include "common/Sottoprogrammi.h"
-#include "records/StoreArchive.h"
 #include "common/Variabili.h"
 #include "forms/Controls.h"
 #include "forms/DialogService.h"
 #include "forms/NumberText.h"
-#include "windows/MainWindowLink.h"
 #include "forms/Painted.h"
+#include "labels/PrintRoutines.h"
+#include "records/PictureFiles.h"
+#include "records/StoreArchive.h"
+#include "windows/ArchiveEdits.h"
+#include "windows/MainWindowLink.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
 #pragma once
 // The tool store archive window: the record editor of TabCosti, on the main window's
 // TabellaCosti. Its record logic is StoreArchive's.
-#include "windows/ArchiveEdits.h"
 #include "labels/PrintRoutines.h"
 #include "records/StoreArchive.h"
+#include "windows/ArchiveEdits.h"
 
 #include <QDialog>
 #include <functional>

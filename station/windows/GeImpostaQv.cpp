@@ -1,13 +1,13 @@
 #include "windows/GeImpostaQv.h"
 
-#include "link/ControllerLink.h"
 #include "common/Sottoprogrammi.h"
 #include "common/Variabili.h"
-#include "windows/deviceQv.h"
 #include "forms/Choices.h"
 #include "forms/Controls.h"
 #include "forms/DialogService.h"
 #include "forms/NumberText.h"
+#include "link/ControllerLink.h"
+#include "windows/deviceQv.h"
 #include "windows/MainWindowLink.h"
 
 #include <QCloseEvent>

@@ -1,14 +1,14 @@
 #include "windows/GeMacchinaQv.h"
 
-#include "windows/ArchiveEdits.h"
 #include "cnc/CncSetUp.h"
-#include "records/MachineArchive.h"
-#include "labels/PrintRoutines.h"
 #include "common/Sottoprogrammi.h"
 #include "common/StationSettings.h"
 #include "common/Variabili.h"
 #include "forms/Controls.h"
 #include "forms/DialogService.h"
+#include "labels/PrintRoutines.h"
+#include "records/MachineArchive.h"
+#include "windows/ArchiveEdits.h"
 #include "windows/MainWindowLink.h"
 
 #include <QCloseEvent>

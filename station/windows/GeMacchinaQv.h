@@ -3,8 +3,8 @@
 // object and its current record. Browse, search, insert, change and delete by the machine
 // name, the machine's offsets measured on its reference master with the live axes, and the
 // printed record list.
-#include "windows/ArchiveEdits.h"
 #include "labels/PrintRoutines.h"
+#include "windows/ArchiveEdits.h"
 
 #include <QDialog>
 

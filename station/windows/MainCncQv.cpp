@@ -1,10 +1,10 @@
 #include "windows/MainCncQv.h"
 
 #include "common/Sottoprogrammi.h"
-#include "link/ControllerLink.h"
 #include "common/Variabili.h"
 #include "forms/DialogService.h"
 #include "forms/TextFile.h"
+#include "link/ControllerLink.h"
 #include "windows/MainWindowLink.h"
 
 #include <QApplication>

@@ -1,12 +1,12 @@
 #include "windows/TeleLumQv.h"
 
-#include "picture/CameraSets.h"
-#include "windows/TeleSetupQv.h"
 #include "common/Variabili.h"
 #include "forms/DialogService.h"
 #include "forms/NumberText.h"
 #include "forms/Timer.h"
+#include "picture/CameraSets.h"
 #include "windows/MainWindowLink.h"
+#include "windows/TeleSetupQv.h"
 
 #include <QPushButton>
 #include <QScrollBar>

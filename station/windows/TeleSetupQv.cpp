@@ -3,8 +3,8 @@
 #include "common/SettingFiles.h"
 #include "common/Variabili.h"
 #include "forms/DialogService.h"
-#include "windows/MainWindowLink.h"
 #include "video/CaptureDialog.h"
+#include "windows/MainWindowLink.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

@@ -1,8 +1,8 @@
 #pragma once
 // A main window started offline in a work folder whose camera plays the shipped offline
 // picture, with scripted dialogs.
-#include "station/StationTestSupport.h"
 #include "forms/DialogService.h"
+#include "station/StationTestSupport.h"
 #include "windows/main/main.h"
 
 #include <gtest/gtest.h>

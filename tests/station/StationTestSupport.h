@@ -1,8 +1,8 @@
 #pragma once
 // What station tests share: an application object, a temporary work folder that is the
 // current directory while it lives, and the station state reset to its start values.
-#include "station/StationDatabaseFiles.h"
 #include "common/Variabili.h"
+#include "station/StationDatabaseFiles.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,17 +1,17 @@
 #pragma once
 // The main window of the station.
-#include "windows/ArchiveEdits.h"
-#include "windows/MainWindowLink.h"
-#include "picture/FrameHandler.h"
-#include "picture/MeasuringOverlays.h"
-#include "records/StationDatabases.h"
-#include "windows/ToolListBox.h"
-#include "picture/VideoChain.h"
 #include "forms/Controls.h"
 #include "forms/LineList.h"
 #include "forms/Painted.h"
 #include "forms/Timer.h"
+#include "picture/FrameHandler.h"
+#include "picture/MeasuringOverlays.h"
+#include "picture/VideoChain.h"
+#include "records/StationDatabases.h"
 #include "serial/SerialPort.h"
+#include "windows/ArchiveEdits.h"
+#include "windows/MainWindowLink.h"
+#include "windows/ToolListBox.h"
 
 #include <QLabel>
 #include <QListWidget>

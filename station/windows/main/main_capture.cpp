@@ -1,11 +1,11 @@
 // The main window's side of the snapshot and of the profile capture: the picture save
 // dialog and the saving of the frame the handler copied; the DXF options window and the
 // DXF file of the profile the handler captured.
-#include "windows/DxfImpostaQv.h"
-#include "picture/DxfProfile.h"
-#include "picture/SnapshotFile.h"
 #include "common/Variabili.h"
 #include "forms/DialogService.h"
+#include "picture/DxfProfile.h"
+#include "picture/SnapshotFile.h"
+#include "windows/DxfImpostaQv.h"
 #include "windows/main/main.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // switch of the D caption. Main thread only.
 #include "common/Variabili.h"
 #include "forms/NumberText.h"
-#include "windows/main/main.h"
 #include "video/Instruments.h"
 #include "video/VideoView.h"
+#include "windows/main/main.h"
 
 #include <QActionGroup>
 #include <QFrame>

@@ -1,11 +1,11 @@
 // Handshake with the controller, referencing and axis poll.
-#include "link/ControllerLink.h"
-#include "windows/GeImpostaQv.h"
-#include "link/MachinePoll.h"
 #include "common/Variabili.h"
-#include "windows/main/main.h"
+#include "link/ControllerLink.h"
+#include "link/MachinePoll.h"
 #include "video/Instruments.h"
 #include "video/VideoView.h"
+#include "windows/GeImpostaQv.h"
+#include "windows/main/main.h"
 
 #include <QCoreApplication>
 #include <QThread>

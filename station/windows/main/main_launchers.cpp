@@ -1,9 +1,9 @@
 // The main window's launcher buttons: tool-tag hand-off, program of EseguiQv.TXT,
 // calculator, help and the settings window.
-#include "windows/GeImpostaQv.h"
 #include "launch/Launchers.h"
-#include "windows/main/main.h"
 #include "video/Instruments.h"
+#include "windows/GeImpostaQv.h"
+#include "windows/main/main.h"
 
 void TFormMain::SetUpLaunchers()
 {

@@ -1,6 +1,6 @@
 // The main window's machines archive button.
-#include "windows/GeMacchinaQv.h"
 #include "common/Variabili.h"
+#include "windows/GeMacchinaQv.h"
 #include "windows/main/main.h"
 
 void TFormMain::CMdMacchinaClick()

@@ -5,9 +5,9 @@
 #include "common/Variabili.h"
 #include "forms/DialogService.h"
 #include "forms/NumberText.h"
-#include "windows/main/main.h"
 #include "video/Instruments.h"
 #include "video/VideoView.h"
+#include "windows/main/main.h"
 
 #include <QLineEdit>
 #include <QSpinBox>

@@ -1,14 +1,14 @@
 // The tool edit panel of the main window: new, changed, renamed and deleted records of the
 // tool list, the archive buttons, direct values and the stock decrement.
-#include "windows/GeCostiQv.h"
-#include "windows/GeMacchinaQv.h"
-#include "windows/MainCncQv.h"
-#include "records/PictureFiles.h"
 #include "common/Variabili.h"
 #include "forms/DialogService.h"
 #include "forms/NumberText.h"
-#include "windows/main/main.h"
+#include "records/PictureFiles.h"
 #include "video/Instruments.h"
+#include "windows/GeCostiQv.h"
+#include "windows/GeMacchinaQv.h"
+#include "windows/main/main.h"
+#include "windows/MainCncQv.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 // Label and tool-list printing of the main window.
-#include "windows/EtiQv.h"
 #include "labels/ToolPrinting.h"
+#include "windows/EtiQv.h"
 #include "windows/main/main.h"
 
 ToolPrinting &TFormMain::Printing()

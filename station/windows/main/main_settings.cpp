@@ -1,11 +1,11 @@
 // The main window's side of the station settings window: the lamp command with the poll
 // paused, the start of the reticle calibration, the saved values that act at once and the
 // camera's dialogs.
-#include "link/ControllerLink.h"
 #include "common/Variabili.h"
-#include "windows/main/main.h"
+#include "link/ControllerLink.h"
 #include "video/CaptureDialog.h"
 #include "video/CapturePinDialog.h"
+#include "windows/main/main.h"
 
 void TFormMain::SendPausingPoll(const QString &command)
 {

@@ -4,9 +4,9 @@
 
 #include "common/SettingFiles.h"
 #include "common/Sottoprogrammi.h"
-#include "link/ControllerLink.h"
 #include "common/Variabili.h"
 #include "forms/DialogService.h"
+#include "link/ControllerLink.h"
 #include "video/Instruments.h"
 #include "video/VideoView.h"
 

@@ -1,6 +1,6 @@
 // The station program as a whole process: started twice in one work folder.
-#include "station/StationTestSupport.h"
 #include "forms/SingleInstance.h"
+#include "station/StationTestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 // The shutdown's commands, in order, as the controller receives them.
-#include "station/StationTestSupport.h"
 #include "forms/DialogService.h"
 #include "link/ControllerLink.h"
-#include "windows/main/main.h"
 #include "peers/SimController.h"
+#include "station/StationTestSupport.h"
+#include "windows/main/main.h"
 
 #include <gtest/gtest.h>
 

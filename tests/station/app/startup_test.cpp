@@ -1,8 +1,8 @@
 #include "app/Program.h"
-#include "station/StationTestSupport.h"
 #include "forms/DialogService.h"
-#include "windows/main/main.h"
 #include "peers/PseudoTerminal.h"
+#include "station/StationTestSupport.h"
+#include "windows/main/main.h"
 
 #include <QCloseEvent>
 #include <gtest/gtest.h>

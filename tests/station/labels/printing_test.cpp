@@ -1,18 +1,18 @@
 // Labels and the tool list: layouts on the recording canvas, the label grid and its
 // remembered position, the print command's choices, the label position window, the main
 // window's print button and one real PDF job.
-#include "platform/printing/PdfText.h"
-#include "windows/EtiQv.h"
-#include "labels/PrintRoutines.h"
-#include "records/StationDatabases.h"
-#include "station/StationTestSupport.h"
-#include "labels/ToolPrinting.h"
 #include "common/Variabili.h"
 #include "forms/DialogService.h"
 #include "forms/NumberText.h"
-#include "windows/main/main.h"
+#include "labels/PrintRoutines.h"
+#include "labels/ToolPrinting.h"
+#include "platform/printing/PdfText.h"
 #include "printing/QtCanvas.h"
 #include "printing/RecordingCanvas.h"
+#include "records/StationDatabases.h"
+#include "station/StationTestSupport.h"
+#include "windows/EtiQv.h"
+#include "windows/main/main.h"
 
 #include <QKeyEvent>
 #include <QLabel>

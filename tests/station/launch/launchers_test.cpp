@@ -1,12 +1,12 @@
 // The launcher buttons: the tool-tag hand-off file, the programs started, the calculator,
 // the help contexts and the settings window.
-#include "windows/GeImpostaQv.h"
+#include "forms/DialogService.h"
 #include "launch/Launchers.h"
 #include "station/StationTestSupport.h"
-#include "forms/DialogService.h"
-#include "windows/main/main.h"
 #include "video/Instruments.h"
 #include "video/VideoView.h"
+#include "windows/GeImpostaQv.h"
+#include "windows/main/main.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "link/ControllerLink.h"
-#include "station/StationTestSupport.h"
 #include "peers/SimController.h"
+#include "station/StationTestSupport.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,8 +1,8 @@
+#include "forms/DialogService.h"
 #include "link/ControllerLink.h"
 #include "link/MachinePoll.h"
-#include "station/StationTestSupport.h"
-#include "forms/DialogService.h"
 #include "peers/SimController.h"
+#include "station/StationTestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // DXF export: the exact text of the drawing in both units, the chain of lines, files that
 // cannot be written, the options window and the main window's capture through the camera.
-#include "windows/DxfImpostaQv.h"
 #include "picture/DxfProfile.h"
 #include "station/OfflineCameraWindow.h"
+#include "windows/DxfImpostaQv.h"
 
 #include <QCheckBox>
 #include <QDir>

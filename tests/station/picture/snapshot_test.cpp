@@ -1,8 +1,8 @@
 // Snapshots: the name rules, the threshold, the picture forms written and read back, files
 // that cannot be written, and the main window's save dialog through the frame handler.
 #include "FullDisk.h"
-#include "station/OfflineCameraWindow.h"
 #include "picture/SnapshotFile.h"
+#include "station/OfflineCameraWindow.h"
 #include "video/Codecs.h"
 
 #include <QDir>

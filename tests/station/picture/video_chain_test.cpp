@@ -1,5 +1,5 @@
-#include "station/StationTestSupport.h"
 #include "picture/VideoChain.h"
+#include "station/StationTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The station's databases at start-up: the empty-database script, and a missing or broken file
 // that stops start-up with the standard error box and writes nothing.
+#include "forms/DialogService.h"
 #include "records/StationDatabases.h"
 #include "station/StationTestSupport.h"
-#include "forms/DialogService.h"
 #include "windows/main/main.h"
 
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 // The tool list tree built from TabLista files, decoded into the selection and located back.
 #include "records/StationDatabases.h"
-#include "station/StationTestSupport.h"
 #include "records/ToolTree.h"
+#include "station/StationTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

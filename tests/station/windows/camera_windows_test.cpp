@@ -1,13 +1,13 @@
 // The camera settings window and the back-light view window on the offline station, whose
 // camera plays the shipped picture; lamp commands reach a simulated controller.
-#include "station/OfflineCameraWindow.h"
 #include "app/Program.h"
-#include "link/ControllerLink.h"
 #include "common/SettingFiles.h"
+#include "link/ControllerLink.h"
+#include "peers/SimController.h"
+#include "station/OfflineCameraWindow.h"
+#include "video/CaptureDialog.h"
 #include "windows/TeleLumQv.h"
 #include "windows/TeleSetupQv.h"
-#include "peers/SimController.h"
-#include "video/CaptureDialog.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

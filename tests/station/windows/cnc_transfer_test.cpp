@@ -1,13 +1,13 @@
 // The CNC transfer window: the set-up lines and their values, the tool blocks of the selected
 // assembly, serial transfers to a simulated control on a pseudo-terminal with their bytes and
 // line settings, file output in the three ranges, STOP, and the failures that send nothing.
-#include "link/ControllerLink.h"
-#include "windows/MainCncQv.h"
-#include "station/StationTestSupport.h"
 #include "forms/DialogService.h"
 #include "forms/TextFile.h"
-#include "windows/main/main.h"
+#include "link/ControllerLink.h"
 #include "peers/SimCnc.h"
+#include "station/StationTestSupport.h"
+#include "windows/main/main.h"
+#include "windows/MainCncQv.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

@@ -2,15 +2,15 @@
 // change and delete by the name, the offsets measured on a reference master, the questions
 // before leaving or closing a changed record, key filters, origins in the locale's number
 // form, the printed record list on a recording canvas, and the main window's archive button.
-#include "windows/GeMacchinaQv.h"
-#include "records/MachineArchive.h"
 #include "common/Sottoprogrammi.h"
-#include "station/StationTestSupport.h"
 #include "forms/DialogService.h"
-#include "windows/main/main.h"
 #include "platform/printing/PdfText.h"
 #include "printing/QtCanvas.h"
 #include "printing/RecordingCanvas.h"
+#include "records/MachineArchive.h"
+#include "station/StationTestSupport.h"
+#include "windows/GeMacchinaQv.h"
+#include "windows/main/main.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

@@ -1,22 +1,22 @@
 // The station settings window: the controls filled from TaraQv.TXT, saving into memory and
 // the file, the key filters, the restart notice, the lamp level and version query against
 // the simulated controller, the capture-device chooser and the reticle calibration.
-#include "link/ControllerLink.h"
-#include "windows/GeImpostaQv.h"
 #include "common/SettingFiles.h"
 #include "common/StationSettings.h"
-#include "station/StationTestSupport.h"
-#include "windows/deviceQv.h"
 #include "forms/Choices.h"
 #include "forms/DialogService.h"
-#include "windows/main/main.h"
+#include "FullDisk.h"
+#include "link/ControllerLink.h"
 #include "peers/SimController.h"
+#include "picture/VideoChain.h"
+#include "station/StationTestSupport.h"
 #include "video/CaptureDialog.h"
 #include "video/CapturePinDialog.h"
 #include "video/Instruments.h"
-#include "picture/VideoChain.h"
-#include "FullDisk.h"
 #include "WindowInput.h"
+#include "windows/deviceQv.h"
+#include "windows/GeImpostaQv.h"
+#include "windows/main/main.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

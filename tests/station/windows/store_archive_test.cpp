@@ -1,19 +1,19 @@
 // The tool store archive window on real database files: showing a record and its picture,
 // moving with the save question, search, insert, change, delete, the picture choice, the key
 // filters, closing and the printed record list.
-#include "windows/GeCostiQv.h"
-#include "launch/Launchers.h"
-#include "labels/PrintRoutines.h"
 #include "common/Sottoprogrammi.h"
-#include "station/StationTestSupport.h"
-#include "records/StoreArchive.h"
 #include "forms/Controls.h"
 #include "forms/DialogService.h"
 #include "forms/NumberText.h"
-#include "windows/main/main.h"
+#include "labels/PrintRoutines.h"
+#include "launch/Launchers.h"
 #include "platform/printing/PdfText.h"
 #include "printing/QtCanvas.h"
 #include "printing/RecordingCanvas.h"
+#include "records/StoreArchive.h"
+#include "station/StationTestSupport.h"
+#include "windows/GeCostiQv.h"
+#include "windows/main/main.h"
 
 #include <QCheckBox>
 #include <QImage>

@@ -1,8 +1,8 @@
 // The distance panel, the manual zero of the gauges and the radius/diameter switch on the
 // main window. The window starts offline (gauge values set by the test, the poll does
 // nothing) or, for the zero shown by the poll, against the simulated controller.
-#include "station/OfflineCameraWindow.h"
 #include "peers/SimController.h"
+#include "station/OfflineCameraWindow.h"
 #include "video/Instruments.h"
 #include "video/VideoView.h"
 

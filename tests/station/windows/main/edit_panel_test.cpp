@@ -1,17 +1,17 @@
 // The tool edit panel of the main window on real database files: new assemblies and tools,
 // changes, renames of tools, assemblies and machines, deletes, clearing the selection, the
 // values from the live gauges, the stock decrement and the picture choice.
-#include "windows/GeCostiQv.h"
-#include "windows/GeMacchinaQv.h"
-#include "LockedFile.h"
-#include "station/StationTestSupport.h"
 #include "common/Variabili.h"
 #include "forms/DialogService.h"
 #include "forms/NumberText.h"
-#include "windows/main/main.h"
+#include "LockedFile.h"
 #include "peers/PseudoTerminal.h"
 #include "peers/SimController.h"
+#include "station/StationTestSupport.h"
 #include "video/Instruments.h"
+#include "windows/GeCostiQv.h"
+#include "windows/GeMacchinaQv.h"
+#include "windows/main/main.h"
 
 #include <QComboBox>
 #include <QImage>

@@ -1,14 +1,14 @@
 // The handshake, the poll and the lamp on the main window itself, against the simulated
 // controller.
-#include "windows/GeImpostaQv.h"
-#include "link/MachinePoll.h"
-#include "station/StationTestSupport.h"
-#include "WindowInput.h"
 #include "forms/DialogService.h"
-#include "windows/main/main.h"
+#include "link/MachinePoll.h"
 #include "peers/SimController.h"
+#include "station/StationTestSupport.h"
 #include "video/Instruments.h"
 #include "video/VideoView.h"
+#include "WindowInput.h"
+#include "windows/GeImpostaQv.h"
+#include "windows/main/main.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
 // The main window's video chain end to end: the offline camera plays its picture through
 // the chain, the frame handler and the views, and the gauges show what it measured.
-#include "station/StationTestSupport.h"
 #include "forms/DialogService.h"
-#include "windows/main/main.h"
+#include "station/StationTestSupport.h"
 #include "video/Instruments.h"
 #include "video/VideoView.h"
+#include "windows/main/main.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>

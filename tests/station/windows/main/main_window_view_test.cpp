@@ -1,14 +1,14 @@
 // The main window as the operator sees and uses it: on line with the simulated controller, the
 // camera a picture file. Presses go to the window at a control's position and the checks read
 // the composed window's pixels.
-#include "station/StationTestSupport.h"
 #include "common/Variabili.h"
-#include "WindowInput.h"
 #include "forms/DialogService.h"
-#include "windows/main/main.h"
 #include "peers/SimController.h"
+#include "station/StationTestSupport.h"
 #include "video/Instruments.h"
 #include "video/VideoView.h"
+#include "WindowInput.h"
+#include "windows/main/main.h"
 
 #include <QActionGroup>
 #include <QFrame>

@@ -1,8 +1,8 @@
 // The main window's tool list: its items and pictures, clicks that set the selection and the
 // buttons, double-clicks that expand, and the drag of a tool.
-#include "station/StationTestSupport.h"
 #include "common/Variabili.h"
 #include "forms/DialogService.h"
+#include "station/StationTestSupport.h"
 #include "windows/main/main.h"
 
 #include <QImage>

@@ -4,12 +4,12 @@
 #include "common/Variabili.h"
 #include "forms/DialogService.h"
 #include "station/StationTestSupport.h"
+#include "WindowInput.h"
 #include "windows/EtiQv.h"
 #include "windows/GeCostiQv.h"
 #include "windows/GeMacchinaQv.h"
-#include "windows/MainCncQv.h"
 #include "windows/main/main.h"
-#include "WindowInput.h"
+#include "windows/MainCncQv.h"
 
 #include <QDialog>
 #include <QListWidget>
