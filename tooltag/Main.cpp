@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFocusEvent>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLocale>
 #include <QScreen>
 #include <QTimer>
@@ -18,17 +17,11 @@ TFrmMain *FrmMain = nullptr;
 
 using namespace tooltag;
 
-void TTagEdit::keyPressEvent(QKeyEvent *e)
+TTagEdit::TTagEdit(QWidget *parent) : QLineEdit(parent)
 {
-    QChar key;
-    const forms::EditKey kind = forms::ClassifyEditKey(*e, key);
-    const bool refused = kind == forms::EditKey::Unjudged ||
-                         (kind == forms::EditKey::Types && onKeyPress && !onKeyPress(key));
-    if (refused) {
-        e->accept();
-        return;
-    }
-    QLineEdit::keyPressEvent(e);
+    forms::SetKeyPressHandler(this, [this](QChar &key) {
+        if (onKeyPress && !onKeyPress(key)) key = QChar();
+    });
 }
 
 void TTagEdit::focusInEvent(QFocusEvent *e)

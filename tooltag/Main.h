@@ -16,16 +16,15 @@
 #include <memory>
 
 // An edit with the form's enter, exit, key-press and double-click events. The key handler
-// gets every typed character (Backspace, and the keys that delete, as 8) and returns whether
-// it passes; keys that only move always pass.
+// gets every typed character (Backspace, and the keys that delete, as 8), and each pasted one,
+// and returns whether it passes; keys that only move always pass.
 class TTagEdit : public QLineEdit {
     Q_OBJECT
 public:
-    explicit TTagEdit(QWidget *parent = nullptr) : QLineEdit(parent) {}
+    explicit TTagEdit(QWidget *parent = nullptr);
     std::function<void()> onEnter, onExit, onDblClick;
     std::function<bool(QChar)> onKeyPress;
 protected:
-    void keyPressEvent(QKeyEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;

@@ -55,19 +55,22 @@ public:
 
 // What an edit's key handler makes of a key press.
 enum class EditKey {
-    Moves,       // changes no text (arrows, Home, End, selection, copy, Tab): always passes
+    Moves,       // changes no text (arrows, Home, End, selection, select-all, copy, Tab): passes
     Types,       // a character for the handler to judge
-    Unjudged,    // changes the text by characters the handler cannot see (paste, undo): refused
+    Inserts,     // several characters at once (paste, composed input): each judged as typed
 };
-// A typed character is judged as itself (Enter as 13, Esc as 27, Ctrl+letters as their control
-// codes). Backspace and the keys that delete without typing (Delete, also with Ctrl or Shift,
-// cut, delete to the end of the line, ...) are judged as Backspace (8): they delete wherever the
-// handler lets Backspace pass. Paste, undo and redo are Unjudged whatever text the key carries.
-EditKey ClassifyEditKey(const QKeyEvent &e, QChar &key);
+// A typed character is judged as itself (Enter as 13, Esc as 27, Ctrl+letters that are no
+// editing keys as their control codes). Backspace and the keys that change the text without
+// typing (Delete, also with Ctrl or Shift, cut, delete to the end of the line, undo, redo, ...)
+// are judged as Backspace (8): they act wherever the handler lets Backspace pass. For Inserts,
+// `text` receives the characters: the clipboard's text for paste.
+EditKey ClassifyEditKey(const QKeyEvent &e, QChar &key, QString *text = nullptr);
 
 // An edit's key handler (KeyPress): every typed character goes to the handler first, and
-// one it clears never reaches the edit; keys that only move pass untouched. Pasting and
-// dropping by mouse are refused; Tab still moves the focus.
+// one it clears never reaches the edit; keys that only move pass untouched. Pasted text, by
+// key, by the edit's menu or by the middle button, goes in character by character as if typed,
+// each judged by the handler and the typing limit. Dropping by mouse is refused; Tab still
+// moves the focus.
 // With a typing limit (0 or more), a printable character the handler lets pass is cleared
 // after it when it would make the edit's text longer than the limit. Unlike a maximum length
 // of the edit it never cuts a text that the program sets, so values read from files are shown

@@ -341,8 +341,9 @@ TEST_F(TagWindow, EditingKeysWorkInEveryEditAndARefusedKeyChangesNothing)
     f->TagDataChanged = false;
 }
 
-// Ctrl+V and Ctrl+X as the X11 keyboard gives them, with their control codes as text.
-TEST_F(TagWindow, CtrlVPastesNothingAndCtrlXCutsAsBackspace)
+// Ctrl+V and Ctrl+X as the X11 keyboard gives them, with their control codes as text: pasted
+// text goes in as if typed, by each edit's rule and length.
+TEST_F(TagWindow, CtrlVPastesByTheTypingRuleAndCtrlXCutsAsBackspace)
 {
     namespace wi = windowinput;
     auto f = open();
@@ -351,7 +352,18 @@ TEST_F(TagWindow, CtrlVPastesNothingAndCtrlXCutsAsBackspace)
     wi::click(f->TypeTxt);
     wi::type(f.get(), "AB");
     wi::key(f.get(), Qt::Key_V, Qt::ControlModifier, QChar(0x16));
-    EXPECT_EQ(f->TypeTxt->text(), "AB");
+    EXPECT_EQ(f->TypeTxt->text(), "ABPASTED");
+    QApplication::clipboard()->setText("MAG-12");
+    wi::click(f->PosiTxt);
+    wi::key(f.get(), Qt::Key_V, Qt::ControlModifier, QChar(0x16));
+    EXPECT_EQ(f->PosiTxt->text(), "MAG-") << "four characters, then only Backspace";
+    QApplication::clipboard()->setText("1a2b345");
+    wi::click(f->SerialTxt);
+    wi::key(f.get(), Qt::Key_A, Qt::ControlModifier, QChar(0x01));
+    wi::key(f.get(), Qt::Key_V, Qt::ControlModifier, QChar(0x16));
+    EXPECT_EQ(f->SerialTxt->text(), "1234") << "digits while fewer than four";
+    EXPECT_TRUE(f->TagDataChanged);
+    f->SerialTxt->clear();
     // A digits-only edit refuses the control code but lets Backspace pass.
     wi::click(f->SerialTxt);
     wi::type(f.get(), "12");

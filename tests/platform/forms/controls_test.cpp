@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,13 +100,13 @@ TEST(KeyPressHandler, SeesEachCharacterAndKeepsOutWhatItClears)
     key(Qt::Key_Right, QString());
     key(Qt::Key_Delete, QString());
     EXPECT_EQ(edit.text(), "4") << "moving keys pass, Delete without text deletes as well";
+    QApplication::clipboard()->setText("7x8");
     key(Qt::Key_V, QString(), Qt::ControlModifier);
-    EXPECT_EQ(edit.text(), "4") << "paste refused";
-    key(Qt::Key_3, "34");
-    EXPECT_EQ(edit.text(), "4") << "more than one character at once: refused";
+    EXPECT_EQ(edit.text(), "478") << "pasted characters judged one by one";
+    key(Qt::Key_3, "3a");
+    EXPECT_EQ(edit.text(), "4783") << "several characters at once: judged as typed";
     key(Qt::Key_Tab, "\t");
-    EXPECT_EQ(seen, "1a2\r\b\b45\b") << "Tab moves the focus without the handler";
-    EXPECT_EQ(edit.contextMenuPolicy(), Qt::NoContextMenu);
+    EXPECT_EQ(seen, "1a2\r\b\b45\b7x83a") << "Tab moves the focus without the handler";
     EXPECT_FALSE(edit.acceptDrops());
 }
 
@@ -154,11 +157,13 @@ TEST(KeyPressHandler, EditingKeysWithTheirControlCodeAreJudgedByWhatTheyDo)
     struct Case { Qt::Key key; Qt::KeyboardModifiers mods; char text; EditKey kind; char judged; };
     // Keys every key scheme binds (Ctrl+K and Ctrl+U delete only under the X11 one).
     const Case cases[] = {
-        {Qt::Key_V, Qt::ControlModifier, 0x16, EditKey::Unjudged, 0},   // paste
-        {Qt::Key_Z, Qt::ControlModifier, 0x1a, EditKey::Unjudged, 0},   // undo
-        {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, 0x1a, EditKey::Unjudged, 0},   // redo
+        {Qt::Key_V, Qt::ControlModifier, 0x16, EditKey::Inserts, 0},    // paste
+        {Qt::Key_Z, Qt::ControlModifier, 0x1a, EditKey::Types, 8},      // undo
+        {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, 0x1a, EditKey::Types, 8},   // redo
         {Qt::Key_X, Qt::ControlModifier, 0x18, EditKey::Types, 8},      // cut
-        {Qt::Key_A, Qt::ControlModifier, 0x01, EditKey::Types, 0x01},   // no editing key: its control code
+        {Qt::Key_A, Qt::ControlModifier, 0x01, EditKey::Moves, 0},      // select all
+        {Qt::Key_C, Qt::ControlModifier, 0x03, EditKey::Moves, 0},      // copy
+        {Qt::Key_B, Qt::ControlModifier, 0x02, EditKey::Types, 0x02},   // no editing key: its control code
     };
     for (const Case &c : cases) {
         QKeyEvent e(QEvent::KeyPress, c.key, c.mods, QString(QChar(c.text)));
@@ -167,19 +172,79 @@ TEST(KeyPressHandler, EditingKeysWithTheirControlCodeAreJudgedByWhatTheyDo)
         EXPECT_EQ(judged, QChar(c.judged)) << int(c.text);
     }
 
-    // A free-text edit with a typing limit: Ctrl+V pastes nothing, Ctrl+X cuts as Backspace.
+    // A free-text edit with a typing limit: Ctrl+V pastes up to the limit, Ctrl+A selects,
+    // Ctrl+X cuts as Backspace, Ctrl+Z and Ctrl+Shift+Z undo and redo.
     QLineEdit edit("ab");
     QString seen;
     SetKeyPressHandler(&edit, [&](QChar &k) { seen += k; }, 5);
+    auto press = [&](Qt::Key k, Qt::KeyboardModifiers mods, char code) {
+        QKeyEvent e(QEvent::KeyPress, k, mods, QString(QChar(code)));
+        QCoreApplication::sendEvent(&edit, &e);
+    };
     QApplication::clipboard()->setText("a text far longer than the limit");
-    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
-    QCoreApplication::sendEvent(&edit, &paste);
-    EXPECT_EQ(edit.text(), "ab");
-    edit.selectAll();
-    QKeyEvent cut(QEvent::KeyPress, Qt::Key_X, Qt::ControlModifier, QString(QChar(0x18)));
-    QCoreApplication::sendEvent(&edit, &cut);
+    press(Qt::Key_V, Qt::ControlModifier, 0x16);
+    EXPECT_EQ(edit.text(), "aba t");
+    EXPECT_EQ(seen, "a text far longer than the limit") << "the handler judges every pasted character";
+    seen.clear();
+    press(Qt::Key_A, Qt::ControlModifier, 0x01);
+    EXPECT_EQ(edit.selectedText(), "aba t");
+    press(Qt::Key_X, Qt::ControlModifier, 0x18);
     EXPECT_EQ(edit.text(), "");
-    EXPECT_EQ(seen, QString(QChar(8)));
+    EXPECT_EQ(QApplication::clipboard()->text(), "aba t");
+    press(Qt::Key_Z, Qt::ControlModifier, 0x1a);
+    EXPECT_EQ(edit.text(), "aba t");
+    press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, 0x1a);
+    EXPECT_EQ(edit.text(), "");
+    EXPECT_EQ(seen, QString(3, QChar(8)));
+}
+
+// A number edit as the station's windows have them: what is selected with Ctrl+A is replaced
+// by what is typed or pasted; pasted text keeps the rule of typing, by key and by the menu.
+TEST(KeyPressHandler, SelectAllAndPasteInANumberEdit)
+{
+    App app;
+    QLineEdit edit;
+    SetKeyPressHandler(&edit, [](QChar &k) {
+        if (!k.isDigit() && k != QLatin1Char('.') && k != QChar(8)) k = QChar();
+    });
+    auto type = [&](const QString &text) {
+        for (QChar c : text) {
+            QKeyEvent e(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(&edit, &e);
+        }
+    };
+    auto ctrl = [&](Qt::Key k, char code) {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::ControlModifier, QString(QChar(code)));
+        QCoreApplication::sendEvent(&edit, &e);
+    };
+    type("0.000125");
+    ctrl(Qt::Key_A, 0x01);
+    type("12.5");
+    EXPECT_EQ(edit.text(), "12.5");
+
+    QApplication::clipboard()->setText("D = 3.75 mm");
+    ctrl(Qt::Key_A, 0x01);
+    ctrl(Qt::Key_V, 0x16);
+    EXPECT_EQ(edit.text(), "3.75");
+
+    // The edit's own menu: Paste goes the same way.
+    QApplication::clipboard()->setText("x9");
+    edit.setCursorPosition(0);
+    bool pasted = false;
+    QTimer::singleShot(0, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction *a : menu->actions())
+            if (a->text() == QLineEdit::tr("&Paste") && a->isEnabled()) {
+                a->trigger();
+                pasted = true;
+            }
+        menu->close();
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, edit.rect().center(), edit.mapToGlobal(edit.rect().center()));
+    QCoreApplication::sendEvent(&edit, &menuEvent);
+    EXPECT_TRUE(pasted);
+    EXPECT_EQ(edit.text(), "93.75");
 }
 
 TEST(ScriptedDialogs, AnswersInOrderRecordsAndRefusesTheUnanswered)
