@@ -44,6 +44,11 @@ public:
     FileDialogResult saveFile(const FileDialogRequest &r) override { return run(r, QFileDialog::AcceptSave); }
     bool printerSetup() override
     {
+        // The dialog shows where the jobs will go.
+        if (const QString pdf = printToPdfFile(); !pdf.isEmpty()) {
+            setupPrinter().setOutputFormat(QPrinter::PdfFormat);
+            setupPrinter().setOutputFileName(pdf);
+        }
         QPrintDialog dlg(&setupPrinter());
         return dlg.exec() == QDialog::Accepted;
     }
@@ -82,6 +87,8 @@ QPrinter &setupPrinter()
     static QPrinter *printer = new QPrinter(QPrinter::HighResolution);   // lives as long as the program
     return *printer;
 }
+
+QString printToPdfFile() { return QString::fromLocal8Bit(qgetenv("STATION_PRINT_PDF")); }
 
 std::unique_ptr<DialogService> makeQtDialogs() { return std::make_unique<QtDialogs>(); }
 

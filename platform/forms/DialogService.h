@@ -56,6 +56,9 @@ void setDialogs(DialogService *service);   // nullptr restores the default (Qt) 
 std::unique_ptr<DialogService> makeQtDialogs();
 // The printer the real printer set-up dialog sets up, kept for the whole run; print jobs print on it.
 QPrinter &setupPrinter();
+// The PDF file that every print job goes to instead of a printer (the environment variable
+// STATION_PRINT_PDF), empty when none; the printer set-up dialog then names it as its output.
+QString printToPdfFile();
 
 // What a scripted dialog saw.
 struct AskedDialog {

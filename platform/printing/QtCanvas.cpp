@@ -113,8 +113,7 @@ Canvas &printer()
     if (installed) return *installed;
     static QtCanvas *standard = [] {
         auto *c = new QtCanvas;   // lives as long as the program, like the printer it draws on
-        const QByteArray pdf = qgetenv("STATION_PRINT_PDF");
-        if (!pdf.isEmpty()) c->setPdfOutput(QString::fromLocal8Bit(pdf));
+        if (const QString pdf = forms::printToPdfFile(); !pdf.isEmpty()) c->setPdfOutput(pdf);
         return c;
     }();
     return *standard;

@@ -131,7 +131,8 @@ QString CalibrationText(double value) { return forms::GeneralNumberText(value, Q
 
 QString NoEdgeText(int sample)
 {
-    return QStringLiteral("Reticle calibration: no edge in the picture at sample %1; the values stay as they were.")
+    return QStringLiteral("Taratura del reticolo: nessuno spigolo nell'immagine al campione %1; i valori restano "
+                          "invariati.")
         .arg(sample);
 }
 

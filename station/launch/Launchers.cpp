@@ -40,7 +40,7 @@ public:
     void showHelp(const QString &helpFile, int) override
     {
         if (!QFileInfo(helpFile).isFile()) {
-            forms::dialogs().message(QStringLiteral("Cannot open the help file %1.").arg(helpFile),
+            forms::dialogs().message(HelpFileMissingText.arg(helpFile),
                                      QApplication::applicationName(), forms::MsgButtons::Ok, forms::MsgIcon::Error);
             return;
         }

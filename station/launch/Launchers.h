@@ -23,9 +23,12 @@ public:
 class HelpLauncher {
 public:
     virtual ~HelpLauncher() = default;
-    // Opens the topic `context` of `helpFile`; the viewer reports a missing file itself.
+    // Opens the topic `context` of `helpFile`; a missing file is reported.
     virtual void showHelp(const QString &helpFile, int context) = 0;
 };
+
+// The report of a help file that is not there (%1: the file).
+inline const QString HelpFileMissingText = QStringLiteral("Impossibile aprire il file della guida %1.");
 
 // The launchers in use; the real ones unless a test installed others.
 ProcessLauncher &processes();

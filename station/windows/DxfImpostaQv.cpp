@@ -35,7 +35,7 @@ QLineEdit *makeStepEdit(QWidget *parent, int x, int y)
 
 } // namespace
 
-TFormDxf::TFormDxf(QWidget *parent) : QDialog(parent)
+TFormDxf::TFormDxf(QWidget *parent) : forms::Form(parent)
 {
     setObjectName(QStringLiteral("FormDxf"));
     setModal(true);

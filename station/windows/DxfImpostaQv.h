@@ -1,7 +1,7 @@
 #pragma once
 // The DXF options window: the sampling steps of columns and rows and the choice of real
 // units; its OK arms the profile capture of the next camera frame.
-#include <QDialog>
+#include "forms/Form.h"
 
 class QCheckBox;
 class QLabel;
@@ -9,7 +9,7 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
-class TFormDxf : public QDialog {
+class TFormDxf : public forms::Form {
     Q_OBJECT
 public:
     explicit TFormDxf(QWidget *parent = nullptr);

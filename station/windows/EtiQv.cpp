@@ -13,24 +13,25 @@
 
 TFormEti *FormEti = nullptr;
 
-TFormEti::TFormEti(QWidget *parent) : QDialog(parent), sheet_(273, 497, QImage::Format_RGB32)
+TFormEti::TFormEti(QWidget *parent) : forms::Form(parent), sheet_(273, 497, QImage::Format_RGB32)
 {
     setObjectName(QStringLiteral("FormEti"));
     setModal(true);
-    resize(300, 600);
+    resize(300, 614);
     sheet_.fill(Qt::white);
     Image1 = new QLabel(this);
     Image1->setGeometry(12, 12, 273, 497);
     Image1->setPixmap(QPixmap::fromImage(sheet_));
+    // The prompt over the whole width, the number under it.
     LbLEti = new QLabel(this);
-    LbLEti->setGeometry(12, 518, 150, 22);
+    LbLEti->setGeometry(12, 514, 276, 22);
     NumEti = new QLineEdit(this);
-    NumEti->setGeometry(170, 518, 60, 24);
+    NumEti->setGeometry(12, 538, 80, 24);
     BitBtn2 = new QPushButton(QStringLiteral("OK"), this);
-    BitBtn2->setGeometry(40, 556, 90, 30);
+    BitBtn2->setGeometry(40, 572, 90, 30);
     BitBtn2->setDefault(true);
     CmdUscita = new QPushButton(this);
-    CmdUscita->setGeometry(170, 556, 90, 30);
+    CmdUscita->setGeometry(170, 572, 90, 30);
 
     forms::SetKeyPressHandler(NumEti, [this](QChar &key) { NumEtiKeyPress(key); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });

@@ -1,14 +1,14 @@
 #pragma once
 // The label position window: the operator types the number of the sheet's next free label
 // (1 = top left, row by row), shown on a picture of the sheet's positions.
-#include <QDialog>
+#include "forms/Form.h"
 #include <QImage>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TFormEti : public QDialog {
+class TFormEti : public forms::Form {
     Q_OBJECT
 public:
     explicit TFormEti(QWidget *parent = nullptr);

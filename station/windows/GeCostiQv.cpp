@@ -13,7 +13,6 @@
 #include "windows/MainWindowLink.h"
 
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -57,7 +56,7 @@ forms::SpeedButton *toolButton(QWidget *parent, const char *name, const QString 
 
 } // namespace
 
-TFormMagazzino::TFormMagazzino(QWidget *parent) : QDialog(parent)
+TFormMagazzino::TFormMagazzino(QWidget *parent) : forms::Form(parent)
 {
     setObjectName(QStringLiteral("FormMagazzino"));
     setModal(true);
@@ -205,7 +204,7 @@ void TFormMagazzino::ShowStoreRecord()
 
 void TFormMagazzino::showEvent(QShowEvent *e)
 {
-    QDialog::showEvent(e);
+    forms::Form::showEvent(e);
     // Not when the system shows it again (restored from an icon).
     if (!e->spontaneous()) FormShow();
 }
@@ -393,17 +392,6 @@ bool TFormMagazzino::FormCloseQuery()
     // Yes closes without storing; the flag stays for the next opening to set anew.
     return !StoreFormDirty || forms::dialogs().message(v.MessageTexts[41], v.MessageTexts[29], forms::MsgButtons::YesNo,
                                                        forms::MsgIcon::Question) == forms::MsgResult::Yes;
-}
-
-void TFormMagazzino::keyPressEvent(QKeyEvent *e)
-{
-    if (e->key() == Qt::Key_Escape) return;   // no cancel button
-    QDialog::keyPressEvent(e);
-}
-
-void TFormMagazzino::reject()
-{
-    if (FormCloseQuery()) QDialog::reject();
 }
 
 // ---- Printing ----

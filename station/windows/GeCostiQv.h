@@ -3,9 +3,9 @@
 // TabellaCosti. Its record logic is StoreArchive's.
 #include "labels/PrintRoutines.h"
 #include "records/StoreArchive.h"
+#include "forms/Form.h"
 #include "windows/ArchiveEdits.h"
 
-#include <QDialog>
 #include <functional>
 
 class QCheckBox;
@@ -18,7 +18,7 @@ using TImage = forms::Image;
 // The shown record has unsaved changes, or the window was opened in create mode.
 extern bool StoreFormDirty;
 
-class TFormMagazzino : public QDialog {
+class TFormMagazzino : public forms::Form {
     Q_OBJECT
 public:
     explicit TFormMagazzino(QWidget *parent = nullptr);
@@ -64,8 +64,7 @@ public:
 protected:
     void showEvent(QShowEvent *e) override;
     // Closing (CmdChiude, the title bar) goes through the close question.
-    void reject() override;
-    void keyPressEvent(QKeyEvent *e) override;   // Escape closes nothing
+    bool closeQuery() override { return FormCloseQuery(); }
 
 private:
     dataset::Table *table() const;

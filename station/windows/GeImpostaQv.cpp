@@ -10,9 +10,7 @@
 #include "windows/deviceQv.h"
 #include "windows/MainWindowLink.h"
 
-#include <QCloseEvent>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,7 +23,7 @@ namespace {
 
 constexpr int HelpTopic = 180;
 
-QLabel *caption(QWidget *parent, const QString &text, int x, int y, int w = 215)
+QLabel *caption(QWidget *parent, const QString &text, int x, int y, int w = 204)
 {
     auto *l = new QLabel(text, parent);
     l->setGeometry(x, y, w, 20);
@@ -71,17 +69,18 @@ void notice(const QString &text)
 
 } // namespace
 
-TFormImposta::TFormImposta(QWidget *parent) : QDialog(parent)
+TFormImposta::TFormImposta(QWidget *parent) : forms::Form(parent)
 {
     setObjectName(QStringLiteral("FormImposta"));
     setModal(true);
     // No system close button: the window closes through BitBtn1.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    // Captions, then edits, then the groups and buttons: each column clear of the next.
-    resize(890, 560);
+    // Captions, then edits, then the groups and buttons: each column clear of the next, the
+    // window narrow enough to lie whole on the screen from its left edge 580 pixels in.
+    resize(770, 560);
 
     int y = 10;
-    const int cx = 10, ex = 230;
+    const int cx = 8, ex = 214;
     caption(this, QStringLiteral("Costante riga D"), cx, y);
     VKD = edit(this, "VKD", ex, y);
     caption(this, QStringLiteral("Costante Riga L"), cx, y += 30);
@@ -106,8 +105,8 @@ TFormImposta::TFormImposta(QWidget *parent) : QDialog(parent)
     caption(this, QStringLiteral("K Reticolo L"), cx, y += 30);
     EditReticoloL = edit(this, "EditReticoloL", ex, y);
     caption(this, QStringLiteral("Dispositivo di cattura video"), cx, y += 30);
-    EditCattura = edit(this, "EditCattura", ex, y, 160);
-    Dcattura = button(this, "Dcattura", QStringLiteral("Sel Camera"), ex + 170, y, 90);
+    EditCattura = edit(this, "EditCattura", ex, y, 150);
+    Dcattura = button(this, "Dcattura", QStringLiteral("Sel Camera"), ex + 154, y, 86);
     caption(this, QStringLiteral("Intenstà Led"), cx, y += 30);
     Led = edit(this, "Led", ex, y, 60);
     UpDownLed = upDown(this, "UpDownLed", 1, 1023, ex + 62, y);
@@ -115,13 +114,13 @@ TFormImposta::TFormImposta(QWidget *parent) : QDialog(parent)
     Texp = edit(this, "Texp", ex, y, 60);
     UpDownExp = upDown(this, "UpDownExp", 0, 100, ex + 62, y);
     caption(this, QStringLiteral("Dispositivo Hw QV"), cx, y += 30);
-    EditHWQV = edit(this, "EditHWQV", ex, y, 260);
+    EditHWQV = edit(this, "EditHWQV", ex, y, 240);
     caption(this, QStringLiteral("Livello Hardware assi "), cx, y += 30);
     Livellosw = new forms::Panel(this);
     Livellosw->setObjectName(QStringLiteral("Livellosw"));
-    Livellosw->setGeometry(ex, y, 260, 20);
+    Livellosw->setGeometry(ex, y, 240, 20);
 
-    const int rx = 510;
+    const int rx = 466;
     MMInc = new forms::RadioGroup(QStringLiteral("MM/ Incs"), {QStringLiteral("Millimetri"), QStringLiteral("Pollici")}, 1, this);
     MMInc->setObjectName(QStringLiteral("MMInc"));
     MMInc->setGeometry(rx, 10, 140, 70);
@@ -134,28 +133,28 @@ TFormImposta::TFormImposta(QWidget *parent) : QDialog(parent)
                                    QStringLiteral("Com3"), QStringLiteral("Com4")},
                                   5, this);
     SelIO->setObjectName(QStringLiteral("SelIO"));
-    SelIO->setGeometry(rx, 105, 370, 50);
+    SelIO->setGeometry(cx, y + 36, ex + 240 - cx, 50);   // under the edits, over their width
     SelIO->setItemIndex(2);   // as designed
     RadioRisRet = new forms::RadioGroup(QStringLiteral("Risoluzione Reticolo"),
                                         {QStringLiteral("640x480"), QStringLiteral("800x600"),
                                          QStringLiteral("1000x750"), QStringLiteral("1280x960")},
                                         1, this);
     RadioRisRet->setObjectName(QStringLiteral("RadioRisRet"));
-    RadioRisRet->setGeometry(rx, 160, 140, 110);
+    RadioRisRet->setGeometry(rx, 105, 140, 110);
     RadioRisRet->hide();
     Mirror = new forms::CheckBox(QStringLiteral("Mirror"), this);
     Mirror->setObjectName(QStringLiteral("Mirror"));
-    Mirror->setGeometry(rx, 165, 200, 22);
+    Mirror->setGeometry(rx, 110, 200, 22);
     MonitorP = new forms::CheckBox(QStringLiteral("Monitor principale"), this);
     MonitorP->setObjectName(QStringLiteral("MonitorP"));
-    MonitorP->setGeometry(rx, 190, 200, 22);
+    MonitorP->setGeometry(rx, 135, 200, 22);
     SchermoI = new forms::CheckBox(QStringLiteral("Gestione Utensile Completa"), this);
     SchermoI->setObjectName(QStringLiteral("SchermoI"));
-    SchermoI->setGeometry(rx, 215, 260, 22);
+    SchermoI->setGeometry(rx, 160, 290, 22);
 
-    CmdCatReticolo = button(this, "CmdCatReticolo", QStringLiteral("Imposta reticolo"), rx, 260);
-    Button1 = button(this, "Button1", QStringLiteral("imposta risoluz. telec"), rx, 295);
-    Button2 = button(this, "Button2", QStringLiteral("imposta lum, col, telec"), rx, 330);
+    CmdCatReticolo = button(this, "CmdCatReticolo", QStringLiteral("Imposta reticolo"), rx, 205);
+    Button1 = button(this, "Button1", QStringLiteral("imposta risoluz. telec"), rx, 240);
+    Button2 = button(this, "Button2", QStringLiteral("imposta lum, col, telec"), rx, 275);
     BitBtn1 = button(this, "BitBtn1", QStringLiteral("&Chiude"), rx, 500, 100);
 
     // Keys and focus colours of the edits.
@@ -255,7 +254,7 @@ QLineEdit *TFormImposta::numberEdit(const char *name) const
 
 void TFormImposta::showEvent(QShowEvent *e)
 {
-    QDialog::showEvent(e);
+    forms::Form::showEvent(e);
     // Shown again after a calibration: the controls keep what the operator typed.
     if (!calibrating_) FormShow();
 }
@@ -305,15 +304,6 @@ void TFormImposta::FormShow()
     if (!reply.isEmpty()) Livellosw->setCaption(reply);
 }
 
-void TFormImposta::closeEvent(QCloseEvent *e)
-{
-    if (!FormCloseQuery()) {
-        e->ignore();
-        return;
-    }
-    QDialog::closeEvent(e);
-}
-
 bool TFormImposta::FormCloseQuery()
 {
     TVariabili &v = Variabili;
@@ -340,17 +330,10 @@ bool TFormImposta::FormCloseQuery()
     return true;
 }
 
-void TFormImposta::done(int r)
+void TFormImposta::closed()
 {
     Variabili.SettingsDirty = false;
     Variabili.SettingsOpen = false;
-    QDialog::done(r);
-}
-
-void TFormImposta::keyPressEvent(QKeyEvent *e)
-{
-    if (e->key() == Qt::Key_Escape) return;
-    QDialog::keyPressEvent(e);
 }
 
 bool TFormImposta::eventFilter(QObject *watched, QEvent *event)
@@ -359,7 +342,7 @@ bool TFormImposta::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::FocusIn) VKDEnter(e);
         else if (event->type() == QEvent::FocusOut) VKDExit(e);
     }
-    return QDialog::eventFilter(watched, event);
+    return forms::Form::eventFilter(watched, event);
 }
 
 void TFormImposta::VKDEnter(QLineEdit *edit) { edit->setStyleSheet(QStringLiteral("background-color: lime;")); }

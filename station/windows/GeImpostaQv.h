@@ -4,8 +4,7 @@
 // chooser. Its logic is StationSettings'; the main window's side is TFormMain's settings
 // section.
 #include "common/StationSettings.h"
-
-#include <QDialog>
+#include "forms/Form.h"
 
 class QLabel;
 class QLineEdit;
@@ -13,7 +12,7 @@ class QPushButton;
 class QSpinBox;
 namespace forms { class CheckBox; class Panel; class RadioGroup; }
 
-class TFormImposta : public QDialog {
+class TFormImposta : public forms::Form {
     Q_OBJECT
 public:
     explicit TFormImposta(QWidget *parent = nullptr);
@@ -60,14 +59,11 @@ public:
     // What the controls hold now, and filling them.
     SettingsFields Fields() const;
     void ShowFields(const SettingsFields &f);
-    // The window has no Cancel: reject() closes it without the save question (the program's
-    // own exits); Escape does nothing.
-    void done(int r) override;
 
 protected:
     void showEvent(QShowEvent *e) override;
-    void closeEvent(QCloseEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
+    bool closeQuery() override { return FormCloseQuery(); }
+    void closed() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -11,7 +11,6 @@
 #include "windows/ArchiveEdits.h"
 #include "windows/MainWindowLink.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -48,7 +47,7 @@ void setCncText(QComboBox *combo, const QString &text)
 
 } // namespace
 
-TFormMacchina::TFormMacchina(QWidget *parent) : QDialog(parent)
+TFormMacchina::TFormMacchina(QWidget *parent) : forms::Form(parent)
 {
     setObjectName(QStringLiteral("FormMacchina"));
     setModal(true);
@@ -215,7 +214,7 @@ void TFormMacchina::FormCreate() { setWindowTitle(Variabili.ProgramTitle); }
 
 void TFormMacchina::showEvent(QShowEvent *e)
 {
-    QDialog::showEvent(e);
+    forms::Form::showEvent(e);
     if (!e->spontaneous()) FormShow();
 }
 
@@ -424,25 +423,10 @@ bool TFormMacchina::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return forms::Form::eventFilter(watched, event);
 }
 
 bool TFormMacchina::FormCloseQuery() { return !MachineFormDirty || ask(Variabili.MessageTexts[41]); }
-
-void TFormMacchina::closeEvent(QCloseEvent *e)
-{
-    if (!FormCloseQuery()) {
-        e->ignore();
-        return;
-    }
-    QDialog::closeEvent(e);
-}
-
-void TFormMacchina::keyPressEvent(QKeyEvent *e)
-{
-    if (e->key() == Qt::Key_Escape) return;   // no cancel button
-    QDialog::keyPressEvent(e);
-}
 
 // ---- Printing ----
 

@@ -4,9 +4,9 @@
 // name, the machine's offsets measured on its reference master with the live axes, and the
 // printed record list.
 #include "labels/PrintRoutines.h"
+#include "forms/Form.h"
 #include "windows/ArchiveEdits.h"
 
-#include <QDialog>
 
 class QComboBox;
 class QLineEdit;
@@ -21,7 +21,7 @@ extern bool MachineFormDirty;                  // unsaved changes, or opened in 
 extern double PendingShiftX, PendingShiftY;    // offsets measured with CmdD and CmdL
 extern bool PendingShiftXSet, PendingShiftYSet;
 
-class TFormMacchina : public QDialog {
+class TFormMacchina : public forms::Form {
     Q_OBJECT
 public:
     explicit TFormMacchina(QWidget *parent = nullptr);
@@ -71,8 +71,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    void closeEvent(QCloseEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
+    bool closeQuery() override { return FormCloseQuery(); }
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

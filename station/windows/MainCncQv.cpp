@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QDir>
 #include <QComboBox>
 #include <QGridLayout>
@@ -33,7 +32,7 @@ QString cannotOpenText(const QString &path)
 } // namespace
 
 TFrmCnc::TFrmCnc(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+    : forms::Form(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("FrmCnc"));
     setModal(false);
@@ -140,9 +139,15 @@ void TFrmCnc::buildControls()
     grid->addWidget(outBox, 4, 0, 1, 2);
     grid->addWidget(rangeBox, 4, 2);
     grid->addWidget(PannelloInvio, 5, 0, 1, 3);
+    // SEND and STOP share one place, shown in turn; the line being sent keeps its place while
+    // hidden, so the window neither grows nor moves its buttons when a transfer starts.
     grid->addWidget(StartCnc, 6, 0);
-    grid->addWidget(StopCnc, 6, 1);
+    grid->addWidget(StopCnc, 6, 0);
     grid->addWidget(CmdChiude, 6, 2);
+    QSizePolicy keepPlace = PannelloInvio->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    keepPlace.setHorizontalPolicy(QSizePolicy::Ignored);   // a long line does not widen the window
+    PannelloInvio->setSizePolicy(keepPlace);
 
     connect(StartCnc, &QPushButton::clicked, this, [this] { StartCncClick(); });
     connect(StopCnc, &QPushButton::clicked, this, [this] { StopCncClick(); });
@@ -159,35 +164,24 @@ bool TFrmCnc::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (!key->text().isEmpty()) return AttCncIKeyPress(key->key());
     }
-    return QDialog::eventFilter(watched, event);
+    return forms::Form::eventFilter(watched, event);
 }
 
 void TFrmCnc::showEvent(QShowEvent *e)
 {
-    QDialog::showEvent(e);
+    forms::Form::showEvent(e);
     if (!e->spontaneous()) FormShow();
 }
 
 void TFrmCnc::changeEvent(QEvent *e)
 {
-    QDialog::changeEvent(e);
+    forms::Form::changeEvent(e);
     if (e->type() != QEvent::ActivationChange || !isActiveWindow()) return;
     if (ignoreActivation_) {
         ignoreActivation_ = false;
         return;
     }
     FormActivate();
-}
-
-void TFrmCnc::reject()
-{
-    // Escape does not close the window: it closes by its close button only.
-}
-
-void TFrmCnc::closeEvent(QCloseEvent *e)
-{
-    FormClose();
-    QDialog::closeEvent(e);
 }
 
 void TFrmCnc::FormShow()

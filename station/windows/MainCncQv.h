@@ -5,16 +5,15 @@
 #include "cnc/CncSetUp.h"
 #include "cnc/CncTemplate.h"
 #include "forms/Controls.h"
+#include "forms/Form.h"
 #include "forms/LineList.h"
 #include "serial/SerialPort.h"
-
-#include <QDialog>
 
 class QComboBox;
 class QPushButton;
 class QRadioButton;
 
-class TFrmCnc : public QDialog {
+class TFrmCnc : public forms::Form {
     Q_OBJECT
 public:
     explicit TFrmCnc(QWidget *parent = nullptr);
@@ -57,13 +56,10 @@ public:
     static constexpr int ClosePauseMs = 1000;
     static inline const QString PortNotReadyText = QStringLiteral("Serial Port not ready!! ");
 
-public slots:
-    void reject() override;
-
 protected:
     void showEvent(QShowEvent *e) override;
     void changeEvent(QEvent *e) override;
-    void closeEvent(QCloseEvent *e) override;
+    void closed() override { FormClose(); }
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

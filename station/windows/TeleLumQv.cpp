@@ -36,7 +36,7 @@ void applyWithRoll(const CameraSet &set)
 
 } // namespace
 
-TFormPTele::TFormPTele(QWidget *parent) : QDialog(parent)
+TFormPTele::TFormPTele(QWidget *parent) : forms::Form(parent)
 {
     setObjectName(QStringLiteral("FormPTele"));
     if (!FormPTele) FormPTele = this;
@@ -108,9 +108,3 @@ void TFormPTele::FormClose()
     });
 }
 
-void TFormPTele::done(int result)
-{
-    const bool wasShown = isVisible();
-    QDialog::done(result);
-    if (wasShown) FormClose();
-}

@@ -1,14 +1,14 @@
 #pragma once
 // The back-light view window: while it is shown the machine's lamp is off, the second
 // output on and the camera runs with the view set; its slider sets the brightness.
-#include <QDialog>
+#include "forms/Form.h"
 
 class QPushButton;
 class QScrollBar;
 
 inline constexpr int LuceStartPosition = 30;
 
-class TFormPTele : public QDialog {
+class TFormPTele : public forms::Form {
     Q_OBJECT
 public:
     explicit TFormPTele(QWidget *parent = nullptr);
@@ -22,7 +22,7 @@ public:
     QScrollBar *Luce;
     QPushButton *CmdChiude;
 
-    void done(int result) override;   // closing by any way runs FormClose
+    void closed() override { FormClose(); }   // closing by any way runs FormClose
 
 protected:
     void showEvent(QShowEvent *e) override;

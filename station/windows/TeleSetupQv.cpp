@@ -46,7 +46,7 @@ CameraSet positions(const std::array<QScrollBar *, CameraRowCount> &bars)
 
 } // namespace
 
-TFormSetCamera::TFormSetCamera(QWidget *parent) : QDialog(parent)
+TFormSetCamera::TFormSetCamera(QWidget *parent) : forms::Form(parent)
 {
     setObjectName(QStringLiteral("FormSetCamera"));
     if (!FormSetCamera) FormSetCamera = this;
@@ -233,9 +233,3 @@ void TFormSetCamera::SalvaClick()
 
 void TFormSetCamera::FormClose() { CameraSets::SendLampOutputs(); }
 
-void TFormSetCamera::done(int result)
-{
-    const bool wasShown = isVisible();
-    QDialog::done(result);
-    if (wasShown) FormClose();
-}

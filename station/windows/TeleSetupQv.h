@@ -4,7 +4,7 @@
 // and saving both sets into the camera settings file.
 #include "picture/CameraSets.h"
 
-#include <QDialog>
+#include "forms/Form.h"
 
 class QButtonGroup;
 class QGroupBox;
@@ -16,7 +16,7 @@ namespace video { class Capture; }
 // The main window's camera; nullptr while there is none.
 video::Capture *StationCamera();
 
-class TFormSetCamera : public QDialog {
+class TFormSetCamera : public forms::Form {
     Q_OBJECT
 public:
     explicit TFormSetCamera(QWidget *parent = nullptr);
@@ -63,7 +63,7 @@ public:
     CameraSet CapturePositions() const;
     CameraSet ViewPositions() const;
 
-    void done(int result) override;   // closing by any way runs FormClose
+    void closed() override { FormClose(); }   // closing by any way runs FormClose
 
 private:
     void setBars(const CameraSet &capture, const CameraSet &view);

@@ -20,7 +20,7 @@ void TDevice::SetDeviceNameSource(QStringList (*source)())
     deviceNames = source ? source : &video::Capture::deviceNames;
 }
 
-TDevice::TDevice(QWidget *parent) : QDialog(parent)
+TDevice::TDevice(QWidget *parent) : forms::Form(parent)
 {
     setObjectName(QStringLiteral("Device"));
     setWindowTitle(QStringLiteral("Device"));
@@ -38,6 +38,7 @@ TDevice::TDevice(QWidget *parent) : QDialog(parent)
         BitBtn2Click();
         reject();
     });
+    setCancelButton(BitBtn2);   // Escape presses Cancel
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
     if (!Device) Device = this;
 }
@@ -66,11 +67,6 @@ void TDevice::BitBtn2Click()
     ListBox1->setCurrentRow(-1);
 }
 
-void TDevice::done(int r)
-{
-    FormClose();
-    QDialog::done(r);
-}
 
 void TDevice::FormClose()
 {

@@ -1,13 +1,13 @@
 #pragma once
 // The capture-device chooser of the settings window: "Default" and the capture devices
 // present; the chosen name goes to onChosen when it closes.
-#include <QDialog>
+#include "forms/Form.h"
 #include <functional>
 
 class QListWidget;
 class QPushButton;
 
-class TDevice : public QDialog {
+class TDevice : public forms::Form {
     Q_OBJECT
 public:
     explicit TDevice(QWidget *parent = nullptr);
@@ -26,7 +26,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    void done(int r) override;
+    void closed() override { FormClose(); }
 };
 
 extern TDevice *Device;

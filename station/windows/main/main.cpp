@@ -50,7 +50,7 @@ TFormMain::TFormMain(QWidget *parent) : QWidget(parent)
 {
     FormMain = this;
     setObjectName(QStringLiteral("FormMain"));
-    resize(1280, 800);
+    resize(1280, 696);   // whole on a 1366 x 768 screen beside a desktop panel
     buildControls();
     FormCreate();
 }
@@ -88,9 +88,9 @@ void TFormMain::buildControls()
     CmdVisTool->setGroupIndex(21);
     CmdVisTool->setAllowAllUp(true);
 
-    // Measuring modes, right of the picture.
+    // Measuring modes, right of the picture and clear of the tool view.
     int y = 74;
-    auto mode = [&](const QString &text) { auto *b = makeButton(this, text, 980, y, 60, 28); y += 30; return b; };
+    auto mode = [&](const QString &text) { auto *b = makeButton(this, text, 870, y, 60, 28); y += 30; return b; };
     CmdFissa = mode(QStringLiteral("Fix"));
     CmdEccentrico = mode(QStringLiteral("Ecc"));
     CmdZoom = mode(QStringLiteral("Zoom"));
@@ -99,8 +99,8 @@ void TFormMain::buildControls()
     CmdDigitale = mode(QStringLiteral("Dig"));
     CmdTangenza = mode(QStringLiteral("Tan"));
     CmdProfilo = mode(QStringLiteral("Prof"));
-    CmdCattura = mode(QStringLiteral("Snap"));
-    CmdSalvaFileBmp = mode(QStringLiteral("Save"));
+    CmdCattura = mode(QStringLiteral("Region"));     // the search region from a clicked point
+    CmdSalvaFileBmp = mode(QStringLiteral("Photo"));  // saves the camera picture
     CmdClear = mode(QStringLiteral("Clr"));
     CmdGon = mode(QStringLiteral("Gon"));
     CmdBmp = mode(QStringLiteral("Bmp"));
@@ -113,7 +113,7 @@ void TFormMain::buildControls()
     CmdBmp->setAllowAllUp(true);
 
     // Orientation buttons, one group.
-    int ox = 1050, oy = 74;
+    int ox = 936, oy = 74;
     auto orient = [&](const QString &text) {
         auto *b = makeButton(this, text, ox, oy, 40, 28);
         b->setGroupIndex(2);
@@ -127,9 +127,9 @@ void TFormMain::buildControls()
     CmdBassoSx = orient(QStringLiteral("BS"));
     CmdCentroSx = orient(QStringLiteral("CS"));
 
-    // Tool list commands.
-    int lx = 980;
-    auto listCmd = [&](const QString &text) { auto *b = makeButton(this, text, lx, 520, 48, 28); lx += 50; return b; };
+    // Tool list commands, under the list.
+    int lx = 1106;
+    auto listCmd = [&](const QString &text) { auto *b = makeButton(this, text, lx, 410, 48, 28); lx += 50; return b; };
     CmdInserisce = listCmd(QStringLiteral("Ins"));
     CmdModifica = listCmd(QStringLiteral("Mod"));
     CmdCancella = listCmd(QStringLiteral("Del"));
@@ -137,10 +137,11 @@ void TFormMain::buildControls()
     CmdOk = makeButton(this, QStringLiteral("OK"), 980, 700, 60, 28);
     CmdAnnulla = makeButton(this, QStringLiteral("Cancel"), 1044, 700, 60, 28);
 
+    // The status panels under the measuring panel.
     Stato = new forms::Panel(this);
-    Stato->setGeometry(8, 770, 600, 22);
+    Stato->setGeometry(8, 566, 564, 22);
     StatoOrienta = new forms::Panel(this);
-    StatoOrienta->setGeometry(612, 770, 300, 22);
+    StatoOrienta->setGeometry(8, 592, 564, 22);
     StatoT = new forms::Panel(this);
     StatoT->setGeometry(8, 41, 254, 22);
     StatoT->hide();
@@ -172,15 +173,16 @@ void TFormMain::buildControls()
         l->setGeometry(at);
         return l;
     };
-    LblQx = sunkenLabel(this, QStringLiteral("D"), QRect(580, 480, 30, 40));
-    LblQy = sunkenLabel(this, QStringLiteral("L"), QRect(580, 530, 30, 40));
-    LblNero = sunkenLabel(this, QString(), QRect(575, 475, 400, 100));
+    LblQx = sunkenLabel(this, QStringLiteral("D"), QRect(580, 470, 30, 40));
+    LblQy = sunkenLabel(this, QStringLiteral("L"), QRect(580, 520, 30, 40));
+    LblNero = sunkenLabel(this, QString(), QRect(575, 465, 400, 100));
     LblNero->lower();
     VisMacchina = new TDisplay(this);
-    VisMacchina->setGeometry(580, 580, 390, 24);
+    VisMacchina->setGeometry(580, 570, 390, 24);
 
+    // The tool view's gauges, within the width of the tool view.
     VisqT = new QWidget(this);
-    VisqT->resize(947, 58);
+    VisqT->resize(ToolViewSize.width() - 9, 58);
     VisqT->hide();
     LblQxT = sunkenLabel(VisqT, QStringLiteral("D"), QRect(4, 8, 24, 40));
     LblQyT = sunkenLabel(VisqT, QStringLiteral("L"), QRect(480, 8, 24, 40));
@@ -194,9 +196,8 @@ void TFormMain::buildControls()
     SizeTele->hide();
 
     InserisceCambia = new QWidget(this);
-    InserisceCambia->setGeometry(980, 560, 290, 130);
     ListaTabella = new QListWidget(this);
-    ListaTabella->setGeometry(1100, 74, 170, 440);
+    ListaTabella->setGeometry(1106, 74, 170, 330);
     MenuTabella = new QMenu(this);
     DistUte = MenuTabella->addAction(QString());
     DistPreset = MenuTabella->addAction(QString());
@@ -323,7 +324,7 @@ void TFormMain::FormCreate()
     // 13
     v.FrameCentreX = 1024 / 2;
     v.FrameCentreY = 768 / 2;
-    ImmaginePausa->setGeometry(8, 41, 960, 720);
+    ImmaginePausa->setGeometry(QRect(ToolViewPlace, ToolViewSize));
     // 14
     setWindowTitle(v.ProgramTitle);
     v.EditPanelDirty = false;

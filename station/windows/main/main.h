@@ -16,7 +16,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPoint>
 #include <QScrollBar>
+#include <QSize>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -26,6 +28,11 @@ namespace video { class TILSegmentGauge; class TILLinearGauge; class VideoView; 
 class QFrame;
 class QLineEdit;
 class QSpinBox;
+
+// The tool view (VisUte, and the pause picture over it): 4:3, low enough for the main window to
+// lie whole on a 1366 x 768 screen, and clear of the mode buttons at its right.
+inline constexpr QPoint ToolViewPlace{8, 41};
+inline constexpr QSize ToolViewSize{856, 642};
 
 // A picture control (stretched) with a click, painted by its parent.
 using TImage = forms::Image;

@@ -34,7 +34,8 @@ void TFormMain::BuildEmptyToolList()
         ListaTabellaBox->onEndDrag = [this](QObject *target) { ListaTabellaEndDrag(target); };
         PannelloDB = new QWidget(this);
         PannelloDB->setObjectName(QStringLiteral("PannelloDB"));
-        PannelloDB->setGeometry(ListaTabella->x() - 125, ListaTabella->y(), 120, 120);
+        // Beside the list, at its left.
+        PannelloDB->setGeometry(ListaTabella->x() - 126, ListaTabella->y(), 120, 120);
         ImmagineDB = new TImage(PannelloDB);
         ImmagineDB->setGeometry(0, 0, 120, 120);
         PannelloDB->hide();

@@ -89,8 +89,7 @@ void TFormMain::buildModeControls()
     gradi60 = item(QStringLiteral("60 \u00B0"), &TFormMain::gradi60Click);
     GradiTAs = item(QStringLiteral("@....."), &TFormMain::GradiTAsClick);
     DeleteAng = item(QStringLiteral("Delete"), &TFormMain::DeleteAngClick);
-    N1 = MenuAngolo->addSeparator();
-    N1->setText(QStringLiteral("-"));
+    N1 = MenuAngolo->addSeparator();   // the designed caption "-": a line without text
     R021 = item(QStringLiteral("R=0,2"), &TFormMain::R021Click);
     R041 = item(QStringLiteral("R=0,4"), &TFormMain::R041Click);
     R081 = item(QStringLiteral("R=0.8"), &TFormMain::R081Click);

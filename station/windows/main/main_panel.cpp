@@ -91,7 +91,7 @@ void TFormMain::buildEditPanel()
     TVariabili &v = Variabili;
     QWidget *p = InserisceCambia;
     p->setObjectName(QStringLiteral("InserisceCambia"));
-    p->setGeometry(980, 556, 296, 212);
+    p->setGeometry(980, 444, 296, 212);   // under the list and its commands
     auto label = [&](const char *name, int x, int y, int w) {
         auto *l = new forms::Panel(p);
         l->setObjectName(QString::fromLatin1(name));

@@ -55,16 +55,16 @@ void TFormMain::buildVideoControls()
     VisZoom->hide();
     VisUte = new video::VideoView(this);
     VisUte->setObjectName(QStringLiteral("VisUte"));
-    VisUte->setGeometry(8, 41, 960, 720);
+    VisUte->setGeometry(QRect(ToolViewPlace, ToolViewSize));
     VisUte->hide();
     VisTele->connectInput(Chain->ResizeTele.output());
     VisZoom->connectInput(Chain->ResizeZoom.output());
     VisUte->connectInput(Chain->Mixer.output());
 
     QuotaX = new video::TILSegmentGauge(this);
-    QuotaX->setGeometry(612, 478, 177, 44);
+    QuotaX->setGeometry(612, 468, 177, 44);
     QuotaY = new video::TILSegmentGauge(this);
-    QuotaY->setGeometry(612, 528, 177, 44);
+    QuotaY->setGeometry(612, 518, 177, 44);
     QuotaY->setSegmentColor(GaugeRed);
     QuotaY->setCentreColor(GaugeRed);
     QuotaXT = new video::TILSegmentGauge(VisqT);
@@ -75,7 +75,7 @@ void TFormMain::buildVideoControls()
     QuotaYT->setCentreColor(GaugeRed);
 
     Fuoco = new video::TILLinearGauge(this);
-    Fuoco->setGeometry(800, 478, 160, 44);
+    Fuoco->setGeometry(800, 468, 160, 44);
     Fuoco->setCaption(QStringLiteral("Fuoco"));
     Fuoco->setReversed(true);
     Fuoco->setLimits(1, 10);
@@ -361,7 +361,7 @@ void TFormMain::CmdVisToolClick()
     }
     // 1
     LblQy->setCaption(QStringLiteral("L"));
-    VisUte->setGeometry(8, 41, 960, 720);
+    VisUte->setGeometry(QRect(ToolViewPlace, ToolViewSize));
     VisqT->move(VisUte->x() + 7, VisUte->height() - VisqT->height() / 2);
     StatoOrientaT->move(VisUte->x(), VisUte->y());
     StatoT->move(VisUte->x(), VisUte->y() + StatoOrientaT->height() + 1);

@@ -302,7 +302,7 @@ TEST_F(MainWindowLaunchers, SettingsWindowIsShownModally)
     bool modal = false;
     QTimer::singleShot(0, &imposta, [&] {
         modal = imposta.isVisible() && imposta.isModal();
-        imposta.reject();
+        imposta.closeWithoutQuery();
     });
     f->CmdImposta->click();
     EXPECT_TRUE(modal);

@@ -126,7 +126,7 @@ TEST_F(MainWindowOnLine, SilentControllerEndsWithoutTheShutdown)
     closer.callOnTimeout([&] {
         if (FormImposta && FormImposta->isVisible()) {
             settingsShown = true;
-            FormImposta->reject();
+            FormImposta->closeWithoutQuery();
         }
     });
     closer.start(20);

@@ -129,7 +129,7 @@ TEST_F(MainVideo, SetUpSizesAndTheScrollBar)
     EXPECT_EQ(f.Chain->ResizeTele.height(), 376);
     EXPECT_EQ(f.VisTele->geometry(), QRect(42, 74, 501, 376));
     EXPECT_EQ(f.VisZoom->geometry(), QRect(43, 113, 239, 179));
-    EXPECT_EQ(f.ImmaginePausa->geometry(), QRect(8, 41, 960, 720));
+    EXPECT_EQ(f.ImmaginePausa->geometry(), QRect(ToolViewPlace, ToolViewSize));
     f.SizeTele->setValue(530);
     EXPECT_EQ(f.Chain->ResizeTele.width(), 530);
     EXPECT_EQ(f.Chain->ResizeTele.height(), 398);
@@ -150,8 +150,8 @@ TEST_F(MainVideo, ToolViewOnAndOff)
     EXPECT_FALSE(f.Panel1->isVisible());
     EXPECT_TRUE(f.PnlComUte->isVisible());
     EXPECT_EQ(f.StatoOrientaT->caption(), Variabili.HintTexts[17]);
-    EXPECT_EQ(f.VisqT->pos(), QPoint(15, 720 - 29));
-    EXPECT_EQ(f.PnlComUte->pos(), QPoint(8 + 960 - 241, 41));
+    EXPECT_EQ(f.VisqT->pos(), QPoint(15, ToolViewSize.height() - 29));
+    EXPECT_EQ(f.PnlComUte->pos(), QPoint(8 + ToolViewSize.width() - 241, 41));
     EXPECT_TRUE(f.Chain->Mixer.channelEnabled(ChannelCamera));
     EXPECT_TRUE(f.Chain->Mixer.channelEnabled(ChannelReticle));
     EXPECT_FALSE(f.Chain->Mixer.channelEnabled(ChannelProcessed));
