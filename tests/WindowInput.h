@@ -4,6 +4,11 @@
 // window and reach the focused control; the composed window's pixels are read back where a
 // control lies.
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QStyle>
+#include <QToolButton>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -11,6 +16,8 @@
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace windowinput {
 
@@ -118,15 +125,68 @@ inline QStringList coveredControls(QWidget *window, const QList<const QWidget *>
     return found;
 }
 
-// The captions of the window's visible labels that are wider than their label, so that part
-// of the text does not show; `except` are labels meant to show only part of theirs.
+// A caption as the control shows it: the mnemonic marks taken out.
+inline QString shownCaption(const QString &caption)
+{
+    QString t;
+    for (int i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size()) ++i;
+        t += caption[i];
+    }
+    return t;
+}
+
+// The width a visible control's caption needs and the width it has, for labels and panels,
+// push and tool buttons, check boxes, radio buttons and group boxes; false for other controls
+// and for those without a caption.
+inline bool captionWidths(const QWidget *w, int &needed, int &room)
+{
+    const QFontMetrics fm = w->fontMetrics();
+    if (auto *l = qobject_cast<const QLabel *>(w)) {
+        if (l->text().isEmpty() || l->wordWrap() || l->textFormat() == Qt::RichText) return false;
+        needed = 0;
+        for (const QString &line : l->text().split(QLatin1Char('\n'))) needed = std::max(needed, fm.horizontalAdvance(line));
+        const int indent = l->indent() >= 0 ? l->indent() : (l->frameWidth() > 0 ? fm.horizontalAdvance(QLatin1Char('x')) / 2 : 0);
+        room = l->contentsRect().width() - 2 * l->margin() - ((l->alignment() & Qt::AlignHCenter) ? 0 : indent);
+        return true;
+    }
+    if (auto *g = qobject_cast<const QGroupBox *>(w)) {
+        if (g->title().isEmpty()) return false;
+        needed = fm.horizontalAdvance(shownCaption(g->title())) + 12;
+        room = g->width();
+        return true;
+    }
+    if (auto *b = qobject_cast<const QAbstractButton *>(w)) {
+        if (b->text().isEmpty()) return false;
+        if (qobject_cast<const QCheckBox *>(w) || qobject_cast<const QRadioButton *>(w)) {
+            needed = b->sizeHint().width();   // the mark, its spacing and the text
+        } else {
+            needed = fm.horizontalAdvance(shownCaption(b->text())) + 6;
+            if (!b->icon().isNull()) needed += b->iconSize().width() + 4;
+            if (auto *t = qobject_cast<const QToolButton *>(w); t && t->popupMode() == QToolButton::MenuButtonPopup)
+                needed += t->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, t);
+        }
+        room = b->width();
+        return true;
+    }
+    return false;
+}
+
+// The captions of the window's visible controls (labels, panels, buttons, check boxes, radio
+// buttons, group boxes) wider than the room their control gives them, so that part of the
+// text does not show; `except` are controls meant to show only part of theirs.
 inline QStringList cutCaptions(QWidget *window, const QList<const QWidget *> &except = {})
 {
     QStringList cut;
-    for (QLabel *l : window->findChildren<QLabel *>())
-        if (l->isVisible() && !l->text().isEmpty() && !except.contains(l) &&
-            l->fontMetrics().horizontalAdvance(l->text()) > l->width())
-            cut << l->text();
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        int needed = 0, room = 0;
+        if (w->isVisible() && !except.contains(w) && captionWidths(w, needed, room) && needed > room) {
+            const auto *l = qobject_cast<const QLabel *>(w);
+            const auto *g = qobject_cast<const QGroupBox *>(w);
+            const auto *b = qobject_cast<const QAbstractButton *>(w);
+            cut << (l ? l->text() : g ? g->title() : b->text());
+        }
+    }
     return cut;
 }
 

@@ -63,9 +63,9 @@ TFormMain::~TFormMain()
 
 void TFormMain::buildControls()
 {
-    // Toolbar along the top.
+    // Toolbar along the top, each caption whole on its button.
     int x = 8;
-    auto tool = [&](const QString &text) { auto *b = makeButton(this, text, x, 4); x += 42; return b; };
+    auto tool = [&](const QString &text) { auto *b = makeButton(this, text, x, 4, 46); x += 48; return b; };
     CMdMacchina = tool(QStringLiteral("Mac"));
     CmdMagazzino = tool(QStringLiteral("Mag"));
     CmdDIretta = tool(QStringLiteral("Dir"));
@@ -139,9 +139,9 @@ void TFormMain::buildControls()
 
     // The status panels under the measuring panel.
     Stato = new forms::Panel(this);
-    Stato->setGeometry(8, 566, 564, 22);
+    Stato->setGeometry(8, 566, 500, 22);
     StatoOrienta = new forms::Panel(this);
-    StatoOrienta->setGeometry(8, 592, 564, 22);
+    StatoOrienta->setGeometry(8, 592, 500, 22);
     StatoT = new forms::Panel(this);
     StatoT->setGeometry(8, 41, 254, 22);
     StatoT->hide();
@@ -150,7 +150,8 @@ void TFormMain::buildControls()
     StatoOrientaT->hide();
 
     // The measuring panel: the live view with the still picture beneath it, the deviation
-    // gauges and the value panels; beside it the axis display.
+    // gauges and the value panels; beside it the axis display. All of it lies where the tool
+    // view covers it.
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setGeometry(0, 41, 575, 518);
@@ -173,12 +174,12 @@ void TFormMain::buildControls()
         l->setGeometry(at);
         return l;
     };
-    LblQx = sunkenLabel(this, QStringLiteral("D"), QRect(580, 470, 30, 40));
-    LblQy = sunkenLabel(this, QStringLiteral("L"), QRect(580, 520, 30, 40));
-    LblNero = sunkenLabel(this, QString(), QRect(575, 465, 400, 100));
+    LblQx = sunkenLabel(this, QStringLiteral("D"), QRect(580, 404, 30, 40));
+    LblQy = sunkenLabel(this, QStringLiteral("L"), QRect(580, 454, 30, 40));
+    LblNero = sunkenLabel(this, QString(), QRect(575, 400, 285, 150));
     LblNero->lower();
     VisMacchina = new TDisplay(this);
-    VisMacchina->setGeometry(580, 570, 390, 24);
+    VisMacchina->setGeometry(580, 556, 278, 24);
 
     // The tool view's gauges, within the width of the tool view.
     VisqT = new QWidget(this);

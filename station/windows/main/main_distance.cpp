@@ -66,7 +66,7 @@ void TFormMain::buildDistanceControls()
     VisDistanza = new QFrame(this);
     VisDistanza->setObjectName(QStringLiteral("VisDistanza"));
     VisDistanza->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    VisDistanza->setGeometry(580, 598, 348, 95);
+    VisDistanza->setGeometry(514, 586, 348, 95);
     VisDistanza->hide();
 
     // Rows P1, P2, P3 and C: D, L, distance, angle (the circle row: centre D, centre L, radius).

@@ -91,7 +91,7 @@ void TFormMain::buildEditPanel()
     TVariabili &v = Variabili;
     QWidget *p = InserisceCambia;
     p->setObjectName(QStringLiteral("InserisceCambia"));
-    p->setGeometry(980, 444, 296, 212);   // under the list and its commands
+    p->setGeometry(980, 444, 296, 246);   // under the list and its commands
     auto label = [&](const char *name, int x, int y, int w) {
         auto *l = new forms::Panel(p);
         l->setObjectName(QString::fromLatin1(name));
@@ -109,22 +109,23 @@ void TFormMain::buildEditPanel()
     EditMacchina = edit("EditMacchina", 2, 14, 140);
     LblUtensile = label("LblUtensile", 146, 0, 146);
     EditUtensile = edit("EditUtensile", 146, 14, 146);
+    // The holder has a row of its own: in the tool layout it grows to 237 pixels.
     LblAttacco = label("LblAttacco", 2, 36, 131);
     EditAttacco = edit("EditAttacco", 2, 50, 131);
-    LblQuotaX = label("LblQuotaX", 146, 36, 70);
-    EditQuotaX = edit("EditQuotaX", 146, 50, 70);
-    LblQuotaY = label("LblQuotaY", 222, 36, 70);
-    EditQuotay = edit("EditQuotay", 222, 50, 70);
-    LblQuantita = label("LblQuantita", 2, 72, 60);
-    EditQuantita = edit("EditQuantita", 2, 86, 60);
-    LblModello = label("LblModello", 66, 72, 226);
-    EditModello = edit("EditModello", 66, 86, 226);
-    LblCommento = label("LblCommento", 2, 108, 290);
-    EditCommento = edit("EditCommento", 2, 122, 290);
-    LblImmagine = label("LblImmagine", 2, 144, 200);
+    LblQuotaX = label("LblQuotaX", 2, 72, 90);
+    EditQuotaX = edit("EditQuotaX", 2, 86, 90);
+    LblQuotaY = label("LblQuotaY", 98, 72, 90);
+    EditQuotay = edit("EditQuotay", 98, 86, 90);
+    LblQuantita = label("LblQuantita", 194, 72, 98);
+    EditQuantita = edit("EditQuantita", 194, 86, 60);
+    LblModello = label("LblModello", 2, 108, 290);
+    EditModello = edit("EditModello", 2, 122, 290);
+    LblCommento = label("LblCommento", 2, 144, 290);
+    EditCommento = edit("EditCommento", 2, 158, 290);
+    LblImmagine = label("LblImmagine", 2, 180, 290);
     PannelloImmagine = new QWidget(p);
     PannelloImmagine->setObjectName(QStringLiteral("PannelloImmagine"));
-    PannelloImmagine->setGeometry(2, 158, 64, 48);
+    PannelloImmagine->setGeometry(2, 196, 64, 48);
     ImmagineCrea = new TImage(PannelloImmagine);
     ImmagineCrea->setObjectName(QStringLiteral("ImmagineCrea"));
     ImmagineCrea->setGeometry(0, 0, 64, 48);
@@ -139,9 +140,9 @@ void TFormMain::buildEditPanel()
     SceltaMacchina->hide();
     // The panel's buttons live on it.
     for (forms::SpeedButton *b : {CmdScaricaMaga, CmdOk, CmdAnnulla}) b->setParent(p);
-    CmdScaricaMaga->setGeometry(70, 170, 60, 28);
-    CmdOk->setGeometry(160, 170, 60, 28);
-    CmdAnnulla->setGeometry(226, 170, 66, 28);
+    CmdScaricaMaga->setGeometry(70, 212, 60, 28);
+    CmdOk->setGeometry(160, 212, 60, 28);
+    CmdAnnulla->setGeometry(226, 212, 66, 28);
     CmdAnnulla->setText(QStringLiteral("&Ignora"));
     for (forms::SpeedButton *b : {CmdScaricaMaga, CmdOk, CmdAnnulla}) b->show();
 

@@ -51,6 +51,7 @@ void TFormMain::buildVideoControls()
     VisTele->setObjectName(QStringLiteral("VisTele"));
     VisTele->setGeometry(42, 74, 501, 376);
     VisZoom = new video::VideoView(Panel1);
+    VisZoom->setObjectName(QStringLiteral("VisZoom"));
     VisZoom->setGeometry(43, 113, 239, 179);
     VisZoom->hide();
     VisUte = new video::VideoView(this);
@@ -62,9 +63,9 @@ void TFormMain::buildVideoControls()
     VisUte->connectInput(Chain->Mixer.output());
 
     QuotaX = new video::TILSegmentGauge(this);
-    QuotaX->setGeometry(612, 468, 177, 44);
+    QuotaX->setGeometry(612, 402, 177, 44);
     QuotaY = new video::TILSegmentGauge(this);
-    QuotaY->setGeometry(612, 518, 177, 44);
+    QuotaY->setGeometry(612, 452, 177, 44);
     QuotaY->setSegmentColor(GaugeRed);
     QuotaY->setCentreColor(GaugeRed);
     QuotaXT = new video::TILSegmentGauge(VisqT);
@@ -75,7 +76,7 @@ void TFormMain::buildVideoControls()
     QuotaYT->setCentreColor(GaugeRed);
 
     Fuoco = new video::TILLinearGauge(this);
-    Fuoco->setGeometry(800, 468, 160, 44);
+    Fuoco->setGeometry(612, 502, 160, 44);
     Fuoco->setCaption(QStringLiteral("Fuoco"));
     Fuoco->setReversed(true);
     Fuoco->setLimits(1, 10);

@@ -8,10 +8,13 @@
 #include "station/StationTestSupport.h"
 #include "windows/main/main.h"
 #include "windows/MainCncQv.h"
+#include "WindowInput.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QThread>
@@ -499,10 +502,83 @@ TEST_F(CncWindow, FirstActivationShowsNothingAndClosingClosesThePort)
     EXPECT_TRUE(cnc->PortCnc.Active());
     pauses.clear();
     cnc->close();
+    EXPECT_FALSE(cnc->isVisible());
     EXPECT_FALSE(cnc->PortCnc.Active());
     EXPECT_EQ(pauses, (std::vector<std::chrono::microseconds>{std::chrono::milliseconds(1000)}));
     EXPECT_TRUE(cnc->PannelloInvio->isHidden());
     EXPECT_FALSE(cnc->StartCnc->isHidden());
+}
+
+// The operator's round through the main window: Cnc for one assembly, SEND, the close
+// button; then another assembly and Cnc again. The window goes away with its close button, and
+// the second SEND carries the second assembly's offsets, never the first one's.
+TEST_F(CncWindow, CloseButtonClosesTheWindowAndTheNextShowingSendsTheSelectedAssembly)
+{
+    namespace wi = windowinput;
+    peers::SimCnc control;
+    peers::PortTableFile ports({{2, control.slavePath(), "cnc"}});
+    QStringList setup = Section("FANUC", "PORT=2,", "BAUD=9600,", "PAR=N", "BIT=8,", "STOP=1,", "CODIFICA=A");
+    setup << Section("HEID", "PORT=2,", "BAUD=9600,", "PAR=N", "BIT=8,", "STOP=1,", "CODIFICA=A");
+    work.writeLines("CncSetUp.TXT", setup);
+    QByteArray program;
+    for (int line = 0; line < 5; ++line) program += QByteArray("T^ D& L") + char(0xC7) + "\r\n";
+    for (const char *name : {"FANUC.TXT", "HEID.TXT"}) work.write(name, program);
+    exec(work.file(ToolListFile), "INSERT INTO TabLista (Macchina, Assieme, Utensile) VALUES ('M2','A1','A1')");
+    form->TabellaUtensili.Close();
+    ASSERT_TRUE(form->TabellaUtensili.Open());
+    forms::ScopedDialogs d;
+    Variabili.SelectedMachine.clear();
+    Variabili.SelectedAssembly.clear();
+    ASSERT_TRUE(wi::showActive(form.get()));
+    QListWidget *list = form->ListaTabella;
+    auto item = [&](const QString &text) {
+        const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchExactly);
+        return found.isEmpty() ? QPoint() : list->visualItemRect(found.first()).center();
+    };
+    auto choose = [&](const QString &machine, const QString &assembly) {
+        QTest::mouseDClick(wi::windowOf(list), Qt::LeftButton, Qt::NoModifier, wi::pointOf(list->viewport(), item(machine)));
+        QTest::mouseDClick(wi::windowOf(list), Qt::LeftButton, Qt::NoModifier, wi::pointOf(list->viewport(), item(assembly)));
+        wi::click(list->viewport(), item(assembly));
+    };
+    auto send = [&] {
+        control.clear();
+        wi::click(cnc->RadioSeriale);
+        wi::click(cnc->StartCnc);
+    };
+
+    choose("M1", "A1");
+    ASSERT_EQ(Variabili.SelectedMachine, "M1");
+    wi::click(form->CmdInvioCnc);
+    ASSERT_TRUE(cnc->isVisible());
+    EXPECT_EQ(cnc->AttMac->caption(), "M1");
+    send();
+    const QByteArray first = "%\nT1 D12.500 L-0.250\r\nT2 D2.000 L20.000\r\nT3 D0.000 L0.000\r\n"
+                             "T4 D0.000 L0.000\r\nT5 D5.500 L-5.250\r\n%";
+    ASSERT_TRUE(control.waitForBytes(int(first.size())));
+    EXPECT_EQ(control.received(), first);
+    const QRect placeAfterSend = cnc->StartCnc->geometry();
+
+    wi::click(cnc->CmdChiude);
+    EXPECT_FALSE(cnc->isVisible());
+    ASSERT_TRUE(cnc->windowHandle());
+    EXPECT_FALSE(cnc->windowHandle()->isVisible()) << "unmapped";
+    EXPECT_FALSE(cnc->PortCnc.Active());
+
+    choose("M2", "A1");
+    ASSERT_EQ(Variabili.SelectedMachine, "M2");
+    wi::click(form->CmdInvioCnc);
+    ASSERT_TRUE(cnc->isVisible());
+    EXPECT_EQ(cnc->AttMac->caption(), "M2");
+    EXPECT_EQ(cnc->AttCncI->currentText(), "HEID");
+    EXPECT_EQ(cnc->StartCnc->geometry(), placeAfterSend) << "the buttons keep their places";
+    send();
+    const QByteArray second = "%\nT1 D0.000 L0.000\r\nT2 D0.000 L0.000\r\nT3 D0.000 L0.000\r\n"
+                              "T4 D4.000 L4.000\r\nT5 D0.000 L0.000\r\n%";
+    ASSERT_TRUE(control.waitForBytes(int(second.size())));
+    QThread::msleep(50);
+    EXPECT_EQ(control.received(), second);
+    wi::click(cnc->CmdChiude);
+    EXPECT_FALSE(cnc->isVisible());
 }
 
 } // namespace
