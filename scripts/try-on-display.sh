@@ -2,8 +2,9 @@
 # try-on-display.sh [WORK_DIR]
 # Runs the station on a virtual display, on line against the simulated controller (COM1) with
 # the simulated read/write head (COM3) for Rifolio, so that both programs can be used and
-# looked at with xdotool and screenshots. Prints the display and the process ids; ends them
-# all when it is interrupted. The work folder (default work-display/ in the checkout) is set
+# looked at with xdotool and screenshots. The virtual screen is 1366 x 768 (or $STATION_SCREEN,
+# e.g. 1600x1200x24), the size every window is made to fit. Prints the display and the process
+# ids; ends them all when it is interrupted. The work folder (default work-display/ in the checkout) is set
 # up like the start command's, with settings line 9 set to COM1.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -19,7 +20,7 @@ mv "$work/TaraQv.TXT.new" "$work/TaraQv.TXT"
 printf 'Balluff head\r\n' > "$work/DriverBalluff.TXT"
 
 display="${STATION_DISPLAY:-:97}"
-Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 "${STATION_SCREEN:-1366x768x24}" >/dev/null 2>&1 &
 xvfb=$!
 "$build/bin/run_peers" "$work/ports.txt" move >/dev/null &
 peers=$!

@@ -5,11 +5,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QMenu>
 #include <QTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace forms;
@@ -245,6 +249,34 @@ TEST(KeyPressHandler, SelectAllAndPasteInANumberEdit)
     QCoreApplication::sendEvent(&edit, &menuEvent);
     EXPECT_TRUE(pasted);
     EXPECT_EQ(edit.text(), "93.75");
+}
+
+// With every job going to the PDF file of STATION_PRINT_PDF, the printer set-up dialog names
+// that file as its output.
+TEST(PrinterSetup, TheDialogNamesThePdfFileTheJobsGoTo)
+{
+    App app;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("jobs.pdf");
+    qputenv("STATION_PRINT_PDF", pdf.toLocal8Bit());
+    QString printerFile;
+    QStringList shown;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        watch.stop();
+        printerFile = dialog->printer()->outputFileName();
+        for (QLineEdit *e : dialog->findChildren<QLineEdit *>())
+            if (e->isVisible()) shown << e->text();
+        dialog->reject();
+    });
+    watch.start();
+    EXPECT_FALSE(makeQtDialogs()->printerSetup());
+    qunsetenv("STATION_PRINT_PDF");
+    EXPECT_EQ(printerFile, pdf);
+    EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(pdf))) << shown.join(" | ").toStdString();
 }
 
 TEST(ScriptedDialogs, AnswersInOrderRecordsAndRefusesTheUnanswered)

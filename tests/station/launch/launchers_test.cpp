@@ -278,6 +278,18 @@ TEST_F(MainWindowLaunchers, ButtonsReachTheirHandlers)
     EXPECT_EQ(run.record.helps[0].file, w.file("VelmoraHelp.chm"));
 }
 
+// Without the help file the operator is told so, in the station's language.
+TEST_F(MainWindowLaunchers, AMissingHelpFileIsReported)
+{
+    launchers::setHelp(nullptr);   // the real help
+    const std::size_t before = d.script.asked.size();
+    f->CmdHelp->click();
+    launchers::setHelp(&run.record);
+    ASSERT_EQ(d.script.asked.size(), before + 1);
+    EXPECT_EQ(d.script.asked.back().text, "Impossibile aprire il file della guida " + w.file("VelmoraHelp.chm") + ".");
+    EXPECT_EQ(d.script.asked.back().icon, forms::MsgIcon::Error);
+}
+
 TEST_F(MainWindowLaunchers, F1OpensTheTopicOfTheControl)
 {
     struct Case { QWidget *control; int context; };

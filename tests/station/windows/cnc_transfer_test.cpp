@@ -551,12 +551,15 @@ TEST_F(CncWindow, CloseButtonClosesTheWindowAndTheNextShowingSendsTheSelectedAss
     wi::click(form->CmdInvioCnc);
     ASSERT_TRUE(cnc->isVisible());
     EXPECT_EQ(cnc->AttMac->caption(), "M1");
+    const QSize sizeBeforeSend = cnc->size();
+    const QRect placeBeforeSend = cnc->StartCnc->geometry();
     send();
     const QByteArray first = "%\nT1 D12.500 L-0.250\r\nT2 D2.000 L20.000\r\nT3 D0.000 L0.000\r\n"
                              "T4 D0.000 L0.000\r\nT5 D5.500 L-5.250\r\n%";
     ASSERT_TRUE(control.waitForBytes(int(first.size())));
     EXPECT_EQ(control.received(), first);
-    const QRect placeAfterSend = cnc->StartCnc->geometry();
+    EXPECT_EQ(cnc->size(), sizeBeforeSend) << "the window keeps its size";
+    EXPECT_EQ(cnc->StartCnc->geometry(), placeBeforeSend) << "and its buttons their places";
 
     wi::click(cnc->CmdChiude);
     EXPECT_FALSE(cnc->isVisible());
@@ -570,7 +573,7 @@ TEST_F(CncWindow, CloseButtonClosesTheWindowAndTheNextShowingSendsTheSelectedAss
     ASSERT_TRUE(cnc->isVisible());
     EXPECT_EQ(cnc->AttMac->caption(), "M2");
     EXPECT_EQ(cnc->AttCncI->currentText(), "HEID");
-    EXPECT_EQ(cnc->StartCnc->geometry(), placeAfterSend) << "the buttons keep their places";
+    EXPECT_EQ(cnc->StartCnc->geometry(), placeBeforeSend);
     send();
     const QByteArray second = "%\nT1 D0.000 L0.000\r\nT2 D0.000 L0.000\r\nT3 D0.000 L0.000\r\n"
                               "T4 D4.000 L4.000\r\nT5 D0.000 L0.000\r\n%";

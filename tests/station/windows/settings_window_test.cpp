@@ -661,7 +661,8 @@ TEST_F(SettingsWindow, CalibrationWithoutNewValues)
     const Case cases[] = {
         {{300, 300, 100, 400, 101.5, 100.0, 50.0, 51.2}, {"M63", "M64", "M65", "M66"}},
         {{300, 9999, 100, 400, 101.5, 100.0, 50.0, 51.2},
-         {"M63", "M64", "M65", "M66", StationSettings::NoEdgeText(2)}},
+         {"M63", "M64", "M65", "M66",
+          "Taratura del reticolo: nessuno spigolo nell'immagine al campione 2; i valori restano invariati."}},
     };
     for (const Case &c : cases) {
         dialogs.script.asked.clear();
