@@ -173,6 +173,21 @@ protected:
         return {};
     }
     void clickItem(const QString &text) { wi::click(FormMain->ListaTabella->viewport(), itemPoint(text)); }
+    // A machine expanded, its assembly expanded and selected.
+    void chooseAssembly(const QString &machine, const QString &assembly)
+    {
+        expandItem(machine);
+        expandItem(assembly);
+        clickItem(assembly);
+    }
+    // A state the operator reaches by a press that shows a panel: checked, then left again.
+    void panelState(const std::string &state, QAbstractButton *press, QWidget *shown, QAbstractButton *leave)
+    {
+        wi::click(press);
+        ASSERT_TRUE(shown->isVisible()) << state;
+        checkMain(state);
+        wi::click(leave);
+    }
     void expandItem(const QString &text)
     {
         QListWidget *list = FormMain->ListaTabella;
@@ -304,12 +319,12 @@ protected:
     Window backLight()
     {
         return {"back-light view", FormPTele, [] { FormPTele->exec(); },
-                {button("its close button", FormPTele->CmdChiude), titleBar()}};
+                {button("its close button", FormPTele->CmdChiude), titleBar()}, [] {}, [] {}, {escape()}};
     }
     Window cameraSettings()
     {
         return {"camera settings", FormSetCamera, [] { FormSetCamera->exec(); },
-                {button("Abort", FormSetCamera->BitBtn2), titleBar()}};
+                {button("Abort", FormSetCamera->BitBtn2), titleBar()}, [] {}, [] {}, {escape()}};
     }
 
     // The template menu of the angle button: whole on the screen, its separator a plain line.
@@ -350,6 +365,11 @@ protected:
         std::string state = line + ", no record";
         checkMain(state);
         for (const Window &win : {machines(), store(), settings(), dxf()}) walk(win, state);
+        Window byRightClick = machines();
+        byRightClick.name += " by a right-click on the list";
+        byRightClick.open = [this] { wi::click(FormMain->ListaTabella->viewport(), itemPoint("TORNIO"), Qt::RightButton); };
+        walk(byRightClick, state);
+        panelState(line + ", a new assembly in the edit panel", f.CmdInserisce, f.SceltaMacchina, f.CmdAnnulla);
         walk(backLight(), state);
         walk(cameraSettings(), state);
 
@@ -358,22 +378,17 @@ protected:
         ASSERT_EQ(Variabili.SelectedMachine, "FRESA");
         checkMain(state);
         walk(settings(), state);
+        panelState(line + ", a machine in the edit panel", f.CmdModifica, f.EditMacchina, f.CmdAnnulla);
 
         state = line + ", an assembly";
-        expandItem("FRESA");
-        expandItem("MANDRINO 1");
-        clickItem("MANDRINO 1");
+        chooseAssembly("FRESA", "MANDRINO 1");
         ASSERT_EQ(Variabili.SelectedAssembly, "MANDRINO 1");
         EXPECT_TRUE(f.PannelloDB->isVisible());
         checkMain(state);
         walk(cnc(), state);
         walk(dxf(), state);
 
-        state = line + ", a new tool in the edit panel";
-        wi::click(f.CmdInserisce);
-        ASSERT_TRUE(f.InserisceCambia->isVisible());
-        checkMain(state);
-        wi::click(f.CmdAnnulla);
+        panelState(line + ", a new tool in the edit panel", f.CmdInserisce, f.InserisceCambia, f.CmdAnnulla);
 
         state = line + ", a tool";
         clickItem("T 1");
@@ -389,19 +404,13 @@ protected:
 
         state = line + ", another machine's assembly";
         wi::click(f.CmdClear);
-        expandItem("TORNIO");
-        expandItem("TORRETTA 1");
-        clickItem("TORRETTA 1");
+        chooseAssembly("TORNIO", "TORRETTA 1");
         ASSERT_EQ(Variabili.SelectedMachine, "TORNIO");
         checkMain(state);
         walk(cnc(), state);
 
         // The measuring modes and their panels.
-        state = line + ", the distance panel";
-        wi::click(f.CmdDistanza);
-        ASSERT_TRUE(f.VisDistanza->isVisible());
-        checkMain(state);
-        wi::click(f.CmdDistanza);
+        panelState(line + ", the distance panel", f.CmdDistanza, f.VisDistanza, f.CmdDistanza);
         state = line + ", the tangents and the circle";
         wi::click(f.CmdTangenza);
         if (online) {   // points are clicked on the live picture
@@ -502,9 +511,7 @@ TEST_F(StationWalk, MeasuringButtonsAnswerWhileTheRecordPictureShows)
 {
     start(false);
     TFormMain &f = *FormMain;
-    expandItem("FRESA");
-    expandItem("MANDRINO 1");
-    clickItem("MANDRINO 1");
+    chooseAssembly("FRESA", "MANDRINO 1");
     ASSERT_TRUE(f.PannelloDB->isVisible());
     EXPECT_LE(f.PannelloDB->geometry().right(), f.ListaTabella->x()) << "beside the list, at its left";
     EXPECT_TRUE(f.PannelloDB->geometry().intersects(QRect(f.PannelloDB->x(), f.ListaTabella->y(), 1, f.ListaTabella->height())));
