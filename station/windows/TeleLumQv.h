@@ -22,9 +22,8 @@ public:
     QScrollBar *Luce;
     QPushButton *CmdChiude;
 
-    void closed() override { FormClose(); }   // closing by any way runs FormClose
-
 protected:
+    void closed() override { FormClose(); }   // closing by any way runs FormClose
     void showEvent(QShowEvent *e) override;
 };
 

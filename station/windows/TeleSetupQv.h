@@ -63,6 +63,7 @@ public:
     CameraSet CapturePositions() const;
     CameraSet ViewPositions() const;
 
+protected:
     void closed() override { FormClose(); }   // closing by any way runs FormClose
 
 private:

@@ -67,7 +67,6 @@ void TDevice::BitBtn2Click()
     ListBox1->setCurrentRow(-1);
 }
 
-
 void TDevice::FormClose()
 {
     QListWidgetItem *item = ListBox1->currentItem();
