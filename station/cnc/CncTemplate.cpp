@@ -127,7 +127,202 @@ void CncTemplateEngine::replaceToolMark(QString &J, int pos)
     J.replace(pos, 1, number);
 }
 
-void CncTemplateEngine::takeWidths(QString &J)
+// ç or ü with its digit: the tool number of the slot, zero-filled.
+void CncTemplateEngine::replaceZeroFilledMark(QString &J, int pos)
+{
+    int n = 0;
+    const int len = argumentOrZero(J, pos, 1, n);
+    dataTool_ = slot_ + 1;
+    J.replace(pos, len, ZeroFill(toolNumber(slot_), n));
+}
+
+bool CncTemplateEngine::skipsEmptySlot() const
+{
+    return Range != CncRange::All && slotEmpty(slot_);
+}
+
+// An empty slot outside RadioTutto: nothing is sent; without collecting, the template line
+// goes and the next one takes its place. True when it went.
+bool CncTemplateEngine::dropEmptySlot(QString &J, bool sameToolMarks, bool markSetsFlags)
+{
+    sendEnabled_ = false;
+    if (sameToolMarks) {
+        if (int q = J.indexOf(QChar(MarkSameTool)); q >= 0) {
+            J.remove(q, 1);
+            --slot_;
+        }
+        if (int q = J.indexOf(QChar(MarkSameToolNext)); q >= 0) {
+            J.remove(q, 1);
+            --slot_;
+            if (markSetsFlags) nextToolSuffix_ = negateNextL_ = true;
+        }
+    }
+    if (CollectOutput) return false;
+    def_.remove(lineIndex_);
+    ++slot_;
+    return true;
+}
+
+CncTemplateEngine::StepResult CncTemplateEngine::decimalComma(QString &J)
+{
+    if (int p = J.indexOf(QChar(MarkComma)); p >= 0) {
+        J.remove(p, 1);
+        decimalComma_ = true;
+    }
+    return {};
+}
+
+CncTemplateEngine::StepResult CncTemplateEngine::plainLine(QString &J)
+{
+    if (!holdsAnyMark(J)) return LineOutcome::Done;
+    return {};
+}
+
+CncTemplateEngine::StepResult CncTemplateEngine::decimals(QString &J)
+{
+    if (int p = J.indexOf(QChar(MarkDecimals)); p >= 0) {
+        int d = 0;
+        if (argument(J, p, 1, d)) {
+            decimals_ = d;
+            J.remove(p, 2);
+        } else {
+            J.remove(p, 1);
+        }
+    }
+    return {};
+}
+
+CncTemplateEngine::StepResult CncTemplateEngine::allRangeOnly(QString &J)
+{
+    if (int p = J.indexOf(QChar(MarkAllOnly)); p >= 0) {
+        J.remove(p, 1);
+        if (Range != CncRange::All) sendEnabled_ = false;
+    }
+    return {};
+}
+
+// The tail of the merge file's line, kept for the lines that follow.
+CncTemplateEngine::StepResult CncTemplateEngine::mergeTail(QString &J)
+{
+    if (int p = J.indexOf(QChar(MarkMergeTail)); p >= 0) {
+        int nn = 0;
+        if (argument(J, p, 2, nn)) {
+            mergeTail_ = file_.line(lineIndex_).mid(std::max(nn, 1) - 1);
+            J.remove(p, 3);
+        } else {
+            J.remove(p, 1);
+        }
+    }
+    return {};
+}
+
+CncTemplateEngine::StepResult CncTemplateEngine::mergeTailHere(QString &J)
+{
+    if (int p = J.indexOf(QChar(MarkMergeHere)); p >= 0) {
+        if (Range == CncRange::Preset) {
+            // An è in the part replaced is put back after the tail.
+            const bool keepMark = J.indexOf(QChar(MarkSameToolNext), p) >= 0;
+            J = J.left(p) + mergeTail_ + (keepMark ? QString(QChar(MarkSameToolNext)) : QString());
+        } else {
+            J.remove(p, 1);
+        }
+    }
+    return {};
+}
+
+CncTemplateEngine::StepResult CncTemplateEngine::previousTool(QString &J)
+{
+    if (int p = J.indexOf(QChar(MarkPrevTool)); p >= 0) {
+        J.remove(p, 1);
+        --slot_;
+    }
+    return {};
+}
+
+CncTemplateEngine::StepResult CncTemplateEngine::toolNumberWidths(QString &J)
+{
+    if (J.contains(QChar(MarkTool))) takeWidths(J);
+    return {};
+}
+
+// The line waits for a filled slot.
+CncTemplateEngine::StepResult CncTemplateEngine::nextFilledSlot(QString &J)
+{
+    if (int p = J.indexOf(QChar(MarkNextFilled)); p >= 0) {
+        if (slotEmpty(slot_)) return LineOutcome::Retry;
+        replaceZeroFilledMark(J, p);
+    }
+    return {};
+}
+
+CncTemplateEngine::StepResult CncTemplateEngine::toolNumberMark(QString &J)
+{
+    if (int p = J.indexOf(QChar(MarkTool)); p >= 0) {
+        if (skipsEmptySlot()) {
+            if (dropEmptySlot(J, true, false)) return LineOutcome::Dropped;
+        } else {
+            replaceToolMark(J, p);
+        }
+    }
+    return {};
+}
+
+CncTemplateEngine::StepResult CncTemplateEngine::zeroToolNumber(QString &J)
+{
+    if (int p = J.indexOf(QChar(MarkToolZero)); p >= 0) {
+        if (skipsEmptySlot()) {
+            if (dropEmptySlot(J, true, true)) return LineOutcome::Dropped;
+        } else {
+            replaceZeroFilledMark(J, p);
+        }
+    }
+    return {};
+}
+
+// The slot's data without a number.
+CncTemplateEngine::StepResult CncTemplateEngine::slotData(QString &J)
+{
+    if (int p = J.indexOf(QChar(MarkSlot)); p >= 0) {
+        if (skipsEmptySlot()) {
+            if (dropEmptySlot(J, false, false)) return LineOutcome::Dropped;
+        } else {
+            dataTool_ = slot_ + 1;
+            J.remove(p, 1);
+        }
+    }
+    return {};
+}
+
+// Up to three more tool numbers; a further ü gives the zero-filled number as the first did.
+CncTemplateEngine::StepResult CncTemplateEngine::furtherToolNumbers(QString &J)
+{
+    for (int k = 0; k < 3; ++k) {
+        if (int p = J.indexOf(QChar(MarkTool)); p >= 0) {
+            replaceToolMark(J, p);
+        } else if (int q = J.indexOf(QChar(MarkToolZero)); q >= 0) {
+            replaceZeroFilledMark(J, q);
+        } else {
+            break;
+        }
+    }
+    return {};
+}
+
+CncTemplateEngine::StepResult CncTemplateEngine::valuesByToolNumber(QString &J)
+{
+    for (auto [mark, offset] : {std::pair{MarkToolD, 0}, std::pair{MarkToolL, 1}}) {
+        const int p = J.indexOf(QChar(mark));
+        if (p < 0) continue;
+        int nnn = 0;
+        const int len = argumentOrZero(J, p, 3, nnn);
+        dataTool_ = nnn;
+        bool converts = false;
+        J.replace(p, len, valueText(numberOrZero(block(6 * (nnn - 1) + offset), converts)));
+    }
+    return {};
+}
+
+CncTemplateEngine::StepResult CncTemplateEngine::takeWidths(QString &J)
 {
     for (auto [mark, width] : {std::pair{MarkPadAfter, &rightPad_}, std::pair{MarkPadBefore, &leftPad_}}) {
         const int p = J.indexOf(QChar(mark));
@@ -140,144 +335,12 @@ void CncTemplateEngine::takeWidths(QString &J)
             J.remove(p, 1);
         }
     }
+    return {};
 }
 
-CncTemplateEngine::LineOutcome CncTemplateEngine::processLine(QString &J)
+// D of the line's tool.
+CncTemplateEngine::StepResult CncTemplateEngine::valueD(QString &J)
 {
-    // 1. Decimal comma
-    if (int p = J.indexOf(QChar(MarkComma)); p >= 0) {
-        J.remove(p, 1);
-        decimalComma_ = true;
-    }
-    // 2.
-    if (!holdsAnyMark(J)) return LineOutcome::Done;
-    // 3. Decimals
-    if (int p = J.indexOf(QChar(MarkDecimals)); p >= 0) {
-        int d = 0;
-        if (argument(J, p, 1, d)) {
-            decimals_ = d;
-            J.remove(p, 2);
-        } else {
-            J.remove(p, 1);
-        }
-    }
-    // 4. Only with every slot
-    if (int p = J.indexOf(QChar(MarkAllOnly)); p >= 0) {
-        J.remove(p, 1);
-        if (Range != CncRange::All) sendEnabled_ = false;
-    }
-    // 5. Tail of the merge file's line
-    if (int p = J.indexOf(QChar(MarkMergeTail)); p >= 0) {
-        int nn = 0;
-        if (argument(J, p, 2, nn)) {
-            mergeTail_ = file_.line(lineIndex_).mid(std::max(nn, 1) - 1);
-            J.remove(p, 3);
-        } else {
-            J.remove(p, 1);
-        }
-    }
-    // 6. The tail put in
-    if (int p = J.indexOf(QChar(MarkMergeHere)); p >= 0) {
-        if (Range == CncRange::Preset) {
-            // An è in the part replaced is put back after the tail.
-            const bool keepMark = J.indexOf(QChar(MarkSameToolNext), p) >= 0;
-            J = J.left(p) + mergeTail_ + (keepMark ? QString(QChar(MarkSameToolNext)) : QString());
-        } else {
-            J.remove(p, 1);
-        }
-    }
-    // 7. The previous line's tool
-    if (int p = J.indexOf(QChar(MarkPrevTool)); p >= 0) {
-        J.remove(p, 1);
-        --slot_;
-    }
-    // 8. Widths for the tool number
-    if (J.contains(QChar(MarkTool))) takeWidths(J);
-    // 9. The next filled slot
-    if (int p = J.indexOf(QChar(MarkNextFilled)); p >= 0) {
-        if (slotEmpty(slot_)) return LineOutcome::Retry;
-        int n = 0;
-        const int len = argumentOrZero(J, p, 1, n);
-        dataTool_ = slot_ + 1;
-        J.replace(p, len, ZeroFill(toolNumber(slot_), n));
-    }
-
-    const bool skipEmpty = Range != CncRange::All;
-    // An empty slot outside RadioTutto: nothing is sent; without collecting, the template line
-    // goes and the next one takes its place. True when it went.
-    auto emptySlotLine = [&](bool sameToolMarks, bool markSetsFlags) {
-        sendEnabled_ = false;
-        if (sameToolMarks) {
-            if (int q = J.indexOf(QChar(MarkSameTool)); q >= 0) {
-                J.remove(q, 1);
-                --slot_;
-            }
-            if (int q = J.indexOf(QChar(MarkSameToolNext)); q >= 0) {
-                J.remove(q, 1);
-                --slot_;
-                if (markSetsFlags) nextToolSuffix_ = negateNextL_ = true;
-            }
-        }
-        if (CollectOutput) return false;
-        def_.remove(lineIndex_);
-        ++slot_;
-        return true;
-    };
-
-    // 10. Tool number
-    if (int p = J.indexOf(QChar(MarkTool)); p >= 0) {
-        if (skipEmpty && slotEmpty(slot_)) {
-            if (emptySlotLine(true, false)) return LineOutcome::Dropped;
-        } else {
-            replaceToolMark(J, p);
-        }
-    }
-    // 11. Zero-filled tool number
-    if (int p = J.indexOf(QChar(MarkToolZero)); p >= 0) {
-        if (skipEmpty && slotEmpty(slot_)) {
-            if (emptySlotLine(true, true)) return LineOutcome::Dropped;
-        } else {
-            int n = 0;
-            const int len = argumentOrZero(J, p, 1, n);
-            dataTool_ = slot_ + 1;
-            J.replace(p, len, ZeroFill(toolNumber(slot_), n));
-        }
-    }
-    // 12. The slot's data without a number
-    if (int p = J.indexOf(QChar(MarkSlot)); p >= 0) {
-        if (skipEmpty && slotEmpty(slot_)) {
-            if (emptySlotLine(false, false)) return LineOutcome::Dropped;
-        } else {
-            dataTool_ = slot_ + 1;
-            J.remove(p, 1);
-        }
-    }
-    // 13. Further tool numbers; a further ü gives the zero-filled number as the first did.
-    for (int k = 0; k < 3; ++k) {
-        if (int p = J.indexOf(QChar(MarkTool)); p >= 0) {
-            replaceToolMark(J, p);
-        } else if (int q = J.indexOf(QChar(MarkToolZero)); q >= 0) {
-            int n = 0;
-            const int len = argumentOrZero(J, q, 1, n);
-            dataTool_ = slot_ + 1;
-            J.replace(q, len, ZeroFill(toolNumber(slot_), n));
-        } else {
-            break;
-        }
-    }
-    // 14. Values of a tool by its number
-    for (auto [mark, offset] : {std::pair{MarkToolD, 0}, std::pair{MarkToolL, 1}}) {
-        const int p = J.indexOf(QChar(mark));
-        if (p < 0) continue;
-        int nnn = 0;
-        const int len = argumentOrZero(J, p, 3, nnn);
-        dataTool_ = nnn;
-        bool converts = false;
-        J.replace(p, len, valueText(numberOrZero(block(6 * (nnn - 1) + offset), converts)));
-    }
-    // 15.
-    takeWidths(J);
-    // 16. D of the line's tool
     if (J.contains(QChar(MarkD))) {
         bool converts = false;
         const double v = numberOrZero(block(6 * (dataTool_ - 1)), converts);
@@ -290,9 +353,12 @@ CncTemplateEngine::LineOutcome CncTemplateEngine::processLine(QString &J)
         }
         J.replace(J.indexOf(QChar(MarkD)), 1, t);
     }
-    // 17.
-    takeWidths(J);
-    // 18. L of the line's tool
+    return {};
+}
+
+// L of the line's tool; the widths stay.
+CncTemplateEngine::StepResult CncTemplateEngine::valueL(QString &J)
+{
     if (J.contains(QChar(MarkL))) {
         bool converts = false;
         double v = numberOrZero(block(6 * (dataTool_ - 1) + 1), converts);
@@ -308,13 +374,23 @@ CncTemplateEngine::LineOutcome CncTemplateEngine::processLine(QString &J)
         }
         J.replace(J.indexOf(QChar(MarkL)), 1, t);
     }
-    // 19. Comment in a fixed width
+    return {};
+}
+
+// The comment in a fixed width.
+CncTemplateEngine::StepResult CncTemplateEngine::comment(QString &J)
+{
     if (int p = J.indexOf(QChar(MarkComment)); p >= 0) {
         int nn = 0;
         const int len = argumentOrZero(J, p, 2, nn);
         J.replace(p, len, block(6 * (dataTool_ - 1) + 2).left(nn).leftJustified(nn, QLatin1Char(' ')));
     }
-    // 20. Last word of the block's fifth line
+    return {};
+}
+
+// The last word of the block's fifth line.
+CncTemplateEngine::StepResult CncTemplateEngine::fifthLine(QString &J)
+{
     if (int p = J.indexOf(QChar(MarkFifthLine)); p >= 0) {
         int nn = 0;
         const int len = argumentOrZero(J, p, 2, nn);
@@ -323,18 +399,66 @@ CncTemplateEngine::LineOutcome CncTemplateEngine::processLine(QString &J)
         if (nn > 0) t = BlankFill(t, nn, false);
         J.replace(p, len, t);
     }
-    // 21., 22. The next line keeps this line's tool
+    return {};
+}
+
+// The next line keeps this line's tool.
+CncTemplateEngine::StepResult CncTemplateEngine::sameTool(QString &J)
+{
     if (int p = J.indexOf(QChar(MarkSameTool)); p >= 0) {
         J.remove(p, 1);
         --slot_;
     }
+    return {};
+}
+
+// As ?, and the next tool number gets ".1" and the next L is negated.
+CncTemplateEngine::StepResult CncTemplateEngine::sameToolNext(QString &J)
+{
     if (int p = J.indexOf(QChar(MarkSameToolNext)); p >= 0) {
         J.remove(p, 1);
         --slot_;
         nextToolSuffix_ = negateNextL_ = true;
     }
-    // 23.
+    return {};
+}
+
+CncTemplateEngine::StepResult CncTemplateEngine::hasData(QString &J)
+{
     if (int p = J.indexOf(QChar(MarkHasData)); p >= 0) J.replace(p, 1, lineHasData_ ? QStringLiteral("1") : QStringLiteral("0"));
+    return {};
+}
+
+CncTemplateEngine::LineOutcome CncTemplateEngine::processLine(QString &J)
+{
+    static constexpr Step Steps[] = {
+        &CncTemplateEngine::decimalComma,
+        &CncTemplateEngine::plainLine,
+        &CncTemplateEngine::decimals,
+        &CncTemplateEngine::allRangeOnly,
+        &CncTemplateEngine::mergeTail,
+        &CncTemplateEngine::mergeTailHere,
+        &CncTemplateEngine::previousTool,
+        &CncTemplateEngine::toolNumberWidths,
+        &CncTemplateEngine::nextFilledSlot,
+        &CncTemplateEngine::toolNumberMark,
+        &CncTemplateEngine::zeroToolNumber,
+        &CncTemplateEngine::slotData,
+        &CncTemplateEngine::furtherToolNumbers,
+        &CncTemplateEngine::valuesByToolNumber,
+        &CncTemplateEngine::takeWidths,
+        &CncTemplateEngine::valueD,
+        &CncTemplateEngine::takeWidths,
+        &CncTemplateEngine::valueL,
+        &CncTemplateEngine::comment,
+        &CncTemplateEngine::fifthLine,
+        &CncTemplateEngine::sameTool,
+        &CncTemplateEngine::sameToolNext,
+        &CncTemplateEngine::hasData,
+    };
+    for (const Step step : Steps) {
+        if (const StepResult outcome = (this->*step)(J)) return *outcome;
+    }
     return LineOutcome::Done;
 }
 

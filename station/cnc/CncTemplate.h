@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 // The range radio buttons: every slot (RadioTutto), merge into a chosen file (RadioPreset),
 // only the lines with tool data (RadioSel).
@@ -51,15 +52,43 @@ public:
 
 private:
     enum class LineOutcome { Done, Retry, Dropped };
+    // One marker step of a line: empty goes on with the next step, an outcome ends the line.
+    using StepResult = std::optional<LineOutcome>;
+    using Step = StepResult (CncTemplateEngine::*)(QString &J);
     LineOutcome processLine(QString &J);
     void output(const QString &J);
     bool slotEmpty(int slot) const;
     QString block(int line) const { return blocks_.line(line); }
     QString valueText(double value) const;
     QString toolNumber(int slot) const { return QString::number(slot + 1); }
-    void replaceToolMark(QString &J, int pos);   // the ^ of steps 10 and 13
-    bool dropEmptySlot(bool handleMarks, bool markSetsFlags);
-    void takeWidths(QString &J);
+    void replaceToolMark(QString &J, int pos);   // the ^ of the tool number steps
+    void replaceZeroFilledMark(QString &J, int pos);   // ç and ü
+    bool skipsEmptySlot() const;
+    bool dropEmptySlot(QString &J, bool sameToolMarks, bool markSetsFlags);
+
+    // The marker steps, in the order processLine runs them.
+    StepResult decimalComma(QString &J);     // ë
+    StepResult plainLine(QString &J);        // a line without markers goes straight out
+    StepResult decimals(QString &J);         // ê
+    StepResult allRangeOnly(QString &J);     // å
+    StepResult mergeTail(QString &J);        // ù
+    StepResult mergeTailHere(QString &J);    // °
+    StepResult previousTool(QString &J);     // £
+    StepResult toolNumberWidths(QString &J); // ä, à before a ^
+    StepResult nextFilledSlot(QString &J);   // ç
+    StepResult toolNumberMark(QString &J);   // ^
+    StepResult zeroToolNumber(QString &J);   // ü
+    StepResult slotData(QString &J);         // @
+    StepResult furtherToolNumbers(QString &J);
+    StepResult valuesByToolNumber(QString &J); // é, â
+    StepResult takeWidths(QString &J);       // ä, à
+    StepResult valueD(QString &J);           // &, !
+    StepResult valueL(QString &J);           // Ç, ì
+    StepResult comment(QString &J);          // |
+    StepResult fifthLine(QString &J);        // î
+    StepResult sameTool(QString &J);         // ?
+    StepResult sameToolNext(QString &J);     // è
+    StepResult hasData(QString &J);          // ï
 
     forms::LineList &def_;
     forms::LineList &file_;

@@ -7,7 +7,7 @@
 #include "forms/NumberText.h"
 #include "forms/Painted.h"
 #include "labels/PrintRoutines.h"
-#include "records/PictureFiles.h"
+#include "records/RecordPictures.h"
 #include "records/StoreArchive.h"
 #include "windows/ArchiveEdits.h"
 #include "windows/MainWindowLink.h"

@@ -21,8 +21,6 @@ TFormImposta *FormImposta = nullptr;
 
 namespace {
 
-constexpr int HelpTopic = 180;
-
 QLabel *caption(QWidget *parent, const QString &text, int x, int y, int w = 204)
 {
     auto *l = new QLabel(text, parent);

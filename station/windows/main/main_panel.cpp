@@ -3,7 +3,7 @@
 #include "common/Variabili.h"
 #include "forms/DialogService.h"
 #include "forms/NumberText.h"
-#include "records/PictureFiles.h"
+#include "records/RecordPictures.h"
 #include "video/Instruments.h"
 #include "windows/GeCostiQv.h"
 #include "windows/GeMacchinaQv.h"

@@ -91,8 +91,9 @@ protected:
     // The frame with the pages the filter names; the General page is shown first.
     HWND Open(std::vector<CLSID> pages = {})
     {
-        if (pages.empty())
+        if (pages.empty()) {
             EXPECT_EQ(win32::GetObjectPages(m_filter.Get(), pages), S_OK);
+        }
         m_frame.emplace(u"Alpha", std::vector<IUnknown *>{m_filter.Get()}, pages);
         EXPECT_EQ(m_frame->Open(), S_OK);
         return m_frame->ActivePageWindow();

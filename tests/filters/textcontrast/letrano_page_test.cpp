@@ -54,8 +54,9 @@ protected:
 
     HWND Open(std::vector<CLSID> pages = {})
     {
-        if (pages.empty())
+        if (pages.empty()) {
             EXPECT_EQ(win32::GetObjectPages(m_filter.Get(), pages), S_OK);
+        }
         m_frame.emplace(u"Letrano", std::vector<IUnknown *>{m_filter.Get()}, pages);
         EXPECT_EQ(m_frame->Open(), S_OK);
         return m_frame->ActivePageWindow();

@@ -37,8 +37,8 @@ struct Input {
     std::map<int, Tool> tools;
     CncRange range = CncRange::All;
     bool collect = false;
-    QStringList mergeFile;
-    CncSequences sequences;
+    QStringList mergeFile = {};
+    CncSequences sequences = {};
     int stopAfterLines = -1;   // STOP seen after this many lines
 };
 

@@ -1,4 +1,4 @@
-#include "records/PictureFiles.h"
+#include "records/RecordPictures.h"
 
 #include "common/Variabili.h"
 #include "forms/DialogService.h"
