@@ -26,6 +26,7 @@ namespace video { class TILSegmentGauge; class TILLinearGauge; class VideoView; 
 class QFrame;
 class QLineEdit;
 class QSpinBox;
+struct ToolRecordValues;
 
 // A picture control (stretched) with a click, painted by its parent.
 using TImage = forms::Image;
@@ -347,9 +348,9 @@ public:
     void EditQuotaXDblClick();
     void EditQuotaYDblClick();
     void ImmagineCreaClick();
-    // The panel into the current TabLista row (in edit or append state). A D, L or quantity
-    // text that is no number is reported and the row's change cancelled: false.
-    bool CopyEditPanelToRecord();
+    // The panel as the record to write; ImmagineDB takes the panel's picture. A D, L or
+    // quantity text that is no number is reported: false.
+    bool CopyEditPanelToRecord(ToolRecordValues &record);
     void CloseEditPanel();
     // The question before the panel is replaced or closed; false: keep it (answered No).
     bool AskDiscardEditPanel();

@@ -4,6 +4,7 @@
 #include "forms/DialogService.h"
 #include "forms/NumberText.h"
 #include "records/PictureFiles.h"
+#include "records/ToolListWrites.h"
 #include "video/Instruments.h"
 #include "windows/GeCostiQv.h"
 #include "windows/GeMacchinaQv.h"
@@ -13,14 +14,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <functional>
 
 namespace {
 
 const QString FieldMacchina = QStringLiteral("Macchina");
 const QString FieldAssieme = QStringLiteral("Assieme");
 const QString FieldUtensile = QStringLiteral("Utensile");
-const QString ParkPrefix = QStringLiteral("£?");
 const QString LimeSheet = QStringLiteral("background-color: lime;");
 const QString RedSheet = QStringLiteral("background-color: red;");
 const QString BitmapFilter = QStringLiteral("File Bit Map (*.bmp)");
@@ -216,22 +215,12 @@ bool TFormMain::AskDiscardEditPanel()
     return true;
 }
 
-bool TFormMain::CopyEditPanelToRecord()
+bool TFormMain::CopyEditPanelToRecord(ToolRecordValues &record)
 {
     PanelNumbers n;
-    if (!readPanelNumbers(EditQuotaX, EditQuotay, EditQuantita, n)) {
-        TabellaUtensili.Cancel();
-        return false;
-    }
-    dataset::Table &t = TabellaUtensili;
-    t.FieldByName(FieldMacchina).SetAsString(EditMacchina->text());
-    t.FieldByName(FieldUtensile).SetAsString(EditUtensile->text());
-    t.FieldByName(QStringLiteral("Attacco")).SetAsString(EditAttacco->text());
-    t.FieldByName(QStringLiteral("Commento")).SetAsString(EditCommento->text());
-    t.FieldByName(QStringLiteral("QuotaX")).SetAsFloat(n.d);
-    t.FieldByName(QStringLiteral("QuotaY")).SetAsFloat(n.l);
-    t.FieldByName(QStringLiteral("Quantita")).SetAsInteger(n.quantity);
-    t.FieldByName(QStringLiteral("Modello")).SetAsString(EditModello->text());
+    if (!readPanelNumbers(EditQuotaX, EditQuotay, EditQuantita, n)) return false;
+    record = {EditMacchina->text(), EditUtensile->text(), EditAttacco->text(), EditCommento->text(),
+              EditModello->text(), n.d, n.l, n.quantity};
     ImmagineDB->setPicture(ImmagineCrea->picture());
     return true;
 }
@@ -250,20 +239,6 @@ namespace {
 bool machineInArchive(dataset::Table &machines, const QString &name)
 {
     return machines.Active() && machines.Locate(FieldMacchina, name);
-}
-
-// A change of many rows of `t` as one transaction: all of them reach the file or none. A
-// refused write (already reported) rolls back and the table reads the file again; so is a
-// table that is not open.
-bool allOrNone(dataset::Table &t, const std::function<bool()> &change)
-{
-    dataset::Connection *c = t.GetConnection();
-    if (!t.CheckActive() || !c) return false;
-    if (!c->Begin()) return false;
-    if (change() && c->Commit()) return true;
-    c->Rollback();
-    t.Refresh();
-    return false;
 }
 
 void clearSelection()
@@ -455,14 +430,15 @@ void TFormMain::CmdModificaClick()
 void TFormMain::CmdOkClick()
 {
     TVariabili &v = Variabili;
-    dataset::Table &t = TabellaUtensili;
+    ToolListWrites writes(TabellaUtensili);
+    using Outcome = ToolListWrites::Outcome;
     const QString &selM = v.SelectedMachine, &selA = v.SelectedAssembly, &selT = v.SelectedTool;
     auto notice = [](const QString &text) { forms::dialogs().showMessage(text); };
-    auto rowExists = [&](const QString &fields, const QVariantList &values) { return t.Active() && t.Locate(fields, values); };
     auto numbersValid = [&] {
         PanelNumbers n;
         return readPanelNumbers(EditQuotaX, EditQuotay, EditQuantita, n);
     };
+    const ToolListWrites::RecordSource panel = [this](ToolRecordValues &record) { return CopyEditPanelToRecord(record); };
     auto modelOffer = [&] {
         const QString model = EditModello->text();
         if (model.isEmpty() || (TabellaCosti.Active() && TabellaCosti.Locate(FieldUtensile, model))) return;
@@ -500,40 +476,13 @@ void TFormMain::CmdOkClick()
     // 5: the machine renamed (or the selected assembly moved to another machine).
     if (EditModifyMode && !editM.isEmpty() && editM != selM) {
         if (!ask(v.MessageTexts[33], v.MessageTexts[4])) return;
-        if (rowExists(QStringLiteral("Macchina;Assieme"), {editM, editU})) {
+        if (writes.HasAssembly(editM, editU)) {
             notice(v.MessageTexts[38]);
             return;
         }
         bool parked = false;
-        const QString parkedName = ParkPrefix + selM;
-        auto locateOld = [&] {
-            return selA.isEmpty() ? t.Locate(FieldMacchina, selM)
-                                  : t.Locate(QStringLiteral("Macchina;Assieme"), QVariantList{selM, selA});
-        };
-        const bool written = allOrNone(t, [&] {
-            while (locateOld()) {
-                const QString a = t.FieldByName(FieldAssieme).AsString();
-                const QString u = t.FieldByName(FieldUtensile).AsString();
-                if (t.Locate(QStringLiteral("Utensile;Macchina;Assieme"), QVariantList{u, editM, a})) {
-                    t.Edit();
-                    t.FieldByName(FieldMacchina).SetAsString(parkedName);
-                    parked = true;
-                } else {
-                    t.Locate(QStringLiteral("Macchina;Assieme;Utensile"), QVariantList{selM, a, u});
-                    t.Edit();
-                    t.FieldByName(FieldMacchina).SetAsString(editM);
-                }
-                if (!t.Post()) return false;
-            }
-            // The parked rows go back under the old name.
-            while (t.Locate(FieldMacchina, parkedName)) {
-                t.Edit();
-                t.FieldByName(FieldMacchina).SetAsString(selM);
-                if (!t.Post()) return false;
-            }
-            return true;
-        });
-        if (!written) return;   // the provider's error was shown; the panel stays open
+        // A refusal was shown by the provider's error; the panel stays open.
+        if (writes.RenameMachine(selM, selA, editM, parked) != Outcome::Written) return;
         if (parked) notice(v.MessageTexts[37]);
         InserisceCambia->hide();
         v.EditPanelDirty = false;
@@ -542,39 +491,25 @@ void TFormMain::CmdOkClick()
     }
     // 6: the selected assembly renamed.
     if (EditModifyMode && selT.isEmpty() && !editU.isEmpty() && editU != selA) {
-        if (rowExists(QStringLiteral("Macchina;Assieme"), {selM, editU})) {
+        if (writes.HasAssembly(selM, editU)) {
             notice(v.MessageTexts[38]);
             return;
         }
         if (!numbersValid()) return;
-        const bool written = allOrNone(t, [&] {
-            while (t.Locate(QStringLiteral("Macchina;Assieme"), QVariantList{selM, selA})) {
-                t.Edit();
-                if (t.FieldByName(FieldUtensile).AsString() == selA && !CopyEditPanelToRecord()) return false;
-                t.FieldByName(FieldAssieme).SetAsString(editU);
-                if (!t.Post()) return false;
-            }
-            return true;
-        });
-        if (!written) return;
+        if (writes.RenameAssembly(selM, selA, editU, panel) != Outcome::Written) return;
         v.EditPanelDirty = false;
         CloseEditPanel();
         return;
     }
-    // 7: the selected tool renamed.
+    // 7: the selected tool renamed; when its row is gone, it is stored as in 8.
     if (EditModifyMode && !selT.isEmpty() && !editU.isEmpty() && editU != selT) {
-        if (rowExists(QStringLiteral("Macchina;Assieme"), {editM, editU})) {
+        if (writes.HasAssembly(editM, editU)) {
             notice(v.MessageTexts[38]);
             return;
         }
-        if (LocateToolRecord(selM, selA, selT)) {
-            t.Edit();
-            if (!CopyEditPanelToRecord()) return;
-            if (selA == selT) {
-                t.FieldByName(FieldAssieme).SetAsString(editU);
-                t.FieldByName(FieldUtensile).SetAsString(editU);
-            }
-            if (!t.Post()) return;
+        const Outcome renamed = writes.RenameTool(selM, selA, selT, editU, panel);
+        if (renamed == Outcome::Refused) return;
+        if (renamed == Outcome::Written) {
             v.EditPanelDirty = false;
             CloseEditPanel();
             return;
@@ -587,15 +522,10 @@ void TFormMain::CmdOkClick()
         return;
     }
     // 8: store the record.
-    if (LocateToolRecord(editM, selA, editU)) {
+    if (writes.HasTool(editM, selA, editU)) {
         if (!ask(v.MessageTexts[31], v.MessageTexts[4])) return;
         if (!numbersValid()) return;
-        LocateToolRecord(editM, selA, editU);
-        t.Edit();
-        if (!CopyEditPanelToRecord()) return;
-        t.FieldByName(FieldAssieme).SetAsString(selA);
-        t.FieldByName(QStringLiteral("FileImmagine")).SetAsString(v.EditPictureFile);
-        if (!t.Post()) return;
+        if (writes.Replace(editM, selA, editU, panel, v.EditPictureFile) != Outcome::Written) return;
         v.EditPanelDirty = false;
         CloseEditPanel();
         modelOffer();
@@ -605,23 +535,10 @@ void TFormMain::CmdOkClick()
     v.EditPanelDirty = false;
     modelOffer();
     const QString assembly = selA.isEmpty() ? editU : selA;
-    if (rowExists(QStringLiteral("Macchina;Utensile;Assieme"), {selM, editU, assembly})) {
-        notice(v.MessageTexts[38]);
+    const Outcome stored = writes.Append(selM, assembly, editU, panel, v.EditPictureFile);
+    if (stored == Outcome::NameTaken) notice(v.MessageTexts[38]);
+    if (stored != Outcome::Written) {
         v.EditPanelDirty = true;   // refused: the panel keeps its unsaved contents
-        return;
-    }
-    if (!t.Append()) {   // a table that is not open was reported
-        v.EditPanelDirty = true;
-        return;
-    }
-    t.FieldByName(FieldAssieme).SetAsString(assembly);
-    if (!CopyEditPanelToRecord()) {
-        v.EditPanelDirty = true;
-        return;
-    }
-    t.FieldByName(QStringLiteral("FileImmagine")).SetAsString(v.EditPictureFile);
-    if (!t.Post()) {
-        v.EditPanelDirty = true;
         return;
     }
     CloseEditPanel();
@@ -663,7 +580,7 @@ void TFormMain::CmdCancellaClick()
     };
     // A machine or an assembly goes whole or not at all.
     if (question == 36) deleteRows();
-    else allOrNone(t, deleteRows);
+    else WriteAllOrNone(t, deleteRows);
     InserisceCambia->hide();
     v.EditPanelDirty = false;
     clearSelection();
