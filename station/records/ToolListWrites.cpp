@@ -1,12 +1,11 @@
 #include "records/ToolListWrites.h"
 
+#include "records/TableFields.h"
 #include "records/ToolTree.h"
 
 namespace {
 
-const QString FieldMacchina = QStringLiteral("Macchina");
-const QString FieldAssieme = QStringLiteral("Assieme");
-const QString FieldUtensile = QStringLiteral("Utensile");
+namespace F = ToolListFields;
 const QString ParkPrefix = QStringLiteral("£?");
 
 } // namespace
@@ -14,14 +13,14 @@ const QString ParkPrefix = QStringLiteral("£?");
 bool WriteToolRecord(dataset::Table &TabLista, const ToolRecordValues &values)
 {
     dataset::Table &t = TabLista;
-    return t.FieldByName(FieldMacchina).SetAsString(values.Macchina) &&
-           t.FieldByName(FieldUtensile).SetAsString(values.Utensile) &&
-           t.FieldByName(QStringLiteral("Attacco")).SetAsString(values.Attacco) &&
-           t.FieldByName(QStringLiteral("Commento")).SetAsString(values.Commento) &&
-           t.FieldByName(QStringLiteral("QuotaX")).SetAsFloat(values.QuotaX) &&
-           t.FieldByName(QStringLiteral("QuotaY")).SetAsFloat(values.QuotaY) &&
-           t.FieldByName(QStringLiteral("Quantita")).SetAsInteger(values.Quantita) &&
-           t.FieldByName(QStringLiteral("Modello")).SetAsString(values.Modello);
+    return t.FieldByName(F::Macchina).SetAsString(values.Macchina) &&
+           t.FieldByName(F::Utensile).SetAsString(values.Utensile) &&
+           t.FieldByName(F::Attacco).SetAsString(values.Attacco) &&
+           t.FieldByName(F::Commento).SetAsString(values.Commento) &&
+           t.FieldByName(F::QuotaX).SetAsFloat(values.QuotaX) &&
+           t.FieldByName(F::QuotaY).SetAsFloat(values.QuotaY) &&
+           t.FieldByName(F::Quantita).SetAsInteger(values.Quantita) &&
+           t.FieldByName(F::Modello).SetAsString(values.Modello);
 }
 
 namespace {
@@ -51,7 +50,7 @@ bool WriteAllOrNone(dataset::Table &table, const std::function<bool()> &change)
 
 bool ToolListWrites::HasAssembly(const QString &machine, const QString &assembly)
 {
-    return t_.Active() && t_.Locate(FieldMacchina + QLatin1Char(';') + FieldAssieme, QVariantList{machine, assembly});
+    return t_.Active() && t_.Locate(F::MachineAssembly, QVariantList{machine, assembly});
 }
 
 bool ToolListWrites::HasTool(const QString &machine, const QString &assembly, const QString &tool)
@@ -65,28 +64,28 @@ ToolListWrites::Outcome ToolListWrites::RenameMachine(const QString &machine, co
     parked = false;
     const QString parkedName = ParkPrefix + machine;
     auto locateOld = [&] {
-        return assembly.isEmpty() ? t_.Locate(FieldMacchina, machine)
-                                  : t_.Locate(QStringLiteral("Macchina;Assieme"), QVariantList{machine, assembly});
+        return assembly.isEmpty() ? t_.Locate(F::Macchina, machine)
+                                  : t_.Locate(F::MachineAssembly, QVariantList{machine, assembly});
     };
     const bool written = WriteAllOrNone(t_, [&] {
         while (locateOld()) {
-            const QString a = t_.FieldByName(FieldAssieme).AsString();
-            const QString u = t_.FieldByName(FieldUtensile).AsString();
-            if (t_.Locate(QStringLiteral("Utensile;Macchina;Assieme"), QVariantList{u, newMachine, a})) {
+            const QString a = t_.FieldByName(F::Assieme).AsString();
+            const QString u = t_.FieldByName(F::Utensile).AsString();
+            if (t_.Locate(F::ToolKey, QVariantList{newMachine, a, u})) {
                 t_.Edit();
-                t_.FieldByName(FieldMacchina).SetAsString(parkedName);
+                t_.FieldByName(F::Macchina).SetAsString(parkedName);
                 parked = true;
             } else {
-                t_.Locate(QStringLiteral("Macchina;Assieme;Utensile"), QVariantList{machine, a, u});
+                t_.Locate(F::ToolKey, QVariantList{machine, a, u});
                 t_.Edit();
-                t_.FieldByName(FieldMacchina).SetAsString(newMachine);
+                t_.FieldByName(F::Macchina).SetAsString(newMachine);
             }
             if (!t_.Post()) return false;
         }
         // The parked rows go back under the old name.
-        while (t_.Locate(FieldMacchina, parkedName)) {
+        while (t_.Locate(F::Macchina, parkedName)) {
             t_.Edit();
-            t_.FieldByName(FieldMacchina).SetAsString(machine);
+            t_.FieldByName(F::Macchina).SetAsString(machine);
             if (!t_.Post()) return false;
         }
         return true;
@@ -99,10 +98,10 @@ ToolListWrites::Outcome ToolListWrites::RenameAssembly(const QString &machine, c
                                                        const QString &newAssembly, const RecordSource &record)
 {
     const bool written = WriteAllOrNone(t_, [&] {
-        while (t_.Locate(QStringLiteral("Macchina;Assieme"), QVariantList{machine, assembly})) {
+        while (t_.Locate(F::MachineAssembly, QVariantList{machine, assembly})) {
             t_.Edit();
-            if (t_.FieldByName(FieldUtensile).AsString() == assembly && !writeRecord(t_, record)) return false;
-            t_.FieldByName(FieldAssieme).SetAsString(newAssembly);
+            if (t_.FieldByName(F::Utensile).AsString() == assembly && !writeRecord(t_, record)) return false;
+            t_.FieldByName(F::Assieme).SetAsString(newAssembly);
             if (!t_.Post()) return false;
         }
         return true;
@@ -117,8 +116,8 @@ ToolListWrites::Outcome ToolListWrites::RenameTool(const QString &machine, const
     t_.Edit();
     if (!writeRecord(t_, record)) return Outcome::Refused;
     if (assembly == tool) {
-        t_.FieldByName(FieldAssieme).SetAsString(newName);
-        t_.FieldByName(FieldUtensile).SetAsString(newName);
+        t_.FieldByName(F::Assieme).SetAsString(newName);
+        t_.FieldByName(F::Utensile).SetAsString(newName);
     }
     return t_.Post() ? Outcome::Written : Outcome::Refused;
 }
@@ -129,19 +128,19 @@ ToolListWrites::Outcome ToolListWrites::Replace(const QString &machine, const QS
     if (!LocateToolRecord(t_, machine, assembly, tool)) return Outcome::NotFound;
     t_.Edit();
     if (!writeRecord(t_, record)) return Outcome::Refused;
-    t_.FieldByName(FieldAssieme).SetAsString(assembly);
-    t_.FieldByName(QStringLiteral("FileImmagine")).SetAsString(pictureFile);
+    t_.FieldByName(F::Assieme).SetAsString(assembly);
+    t_.FieldByName(F::FileImmagine).SetAsString(pictureFile);
     return t_.Post() ? Outcome::Written : Outcome::Refused;
 }
 
 ToolListWrites::Outcome ToolListWrites::Append(const QString &machine, const QString &assembly, const QString &tool,
                                                const RecordSource &record, const QString &pictureFile)
 {
-    if (t_.Active() && t_.Locate(QStringLiteral("Macchina;Utensile;Assieme"), QVariantList{machine, tool, assembly}))
+    if (t_.Active() && t_.Locate(F::ToolKey, QVariantList{machine, assembly, tool}))
         return Outcome::NameTaken;
     if (!t_.Append()) return Outcome::Refused;   // a table that is not open was reported
-    t_.FieldByName(FieldAssieme).SetAsString(assembly);
+    t_.FieldByName(F::Assieme).SetAsString(assembly);
     if (!writeRecord(t_, record)) return Outcome::Refused;
-    t_.FieldByName(QStringLiteral("FileImmagine")).SetAsString(pictureFile);
+    t_.FieldByName(F::FileImmagine).SetAsString(pictureFile);
     return t_.Post() ? Outcome::Written : Outcome::Refused;
 }

@@ -4,6 +4,7 @@
 #include "forms/DialogService.h"
 #include "forms/NumberText.h"
 #include "records/PictureFiles.h"
+#include "records/TableFields.h"
 #include "records/ToolListWrites.h"
 #include "video/Instruments.h"
 #include "windows/GeCostiQv.h"
@@ -17,9 +18,6 @@
 
 namespace {
 
-const QString FieldMacchina = QStringLiteral("Macchina");
-const QString FieldAssieme = QStringLiteral("Assieme");
-const QString FieldUtensile = QStringLiteral("Utensile");
 const QString LimeSheet = QStringLiteral("background-color: lime;");
 const QString RedSheet = QStringLiteral("background-color: red;");
 const QString BitmapFilter = QStringLiteral("File Bit Map (*.bmp)");
@@ -238,14 +236,7 @@ namespace {
 
 bool machineInArchive(dataset::Table &machines, const QString &name)
 {
-    return machines.Active() && machines.Locate(FieldMacchina, name);
-}
-
-void clearSelection()
-{
-    Variabili.SelectedMachine.clear();
-    Variabili.SelectedAssembly.clear();
-    Variabili.SelectedTool.clear();
+    return machines.Active() && machines.Locate(MachineFields::Macchina, name);
 }
 
 } // namespace
@@ -258,7 +249,7 @@ void TFormMain::CmdInserisceClick()
     const bool highlighted = ListaTabellaBox->Highlighted() >= 0;
     // 1
     if (!highlighted) {
-        clearSelection();
+        v.ClearSelection();
         BuildToolTree(QString(), QString());
     }
     // 2
@@ -307,10 +298,10 @@ void TFormMain::CmdInserisceClick()
                  true);
         v.EditPictureFile.clear();
         dataset::Table &t = TabellaUtensili;
-        EditQuotaX->setText(fixedText(t.FieldByName(QStringLiteral("QuotaX")).AsFloat()));
-        EditQuotay->setText(fixedText(t.FieldByName(QStringLiteral("QuotaY")).AsFloat()));
-        EditCommento->setText(t.FieldByName(QStringLiteral("Commento")).AsString());
-        EditModello->setText(t.FieldByName(QStringLiteral("Modello")).AsString());
+        EditQuotaX->setText(fixedText(t.FieldByName(ToolListFields::QuotaX).AsFloat()));
+        EditQuotay->setText(fixedText(t.FieldByName(ToolListFields::QuotaY).AsFloat()));
+        EditCommento->setText(t.FieldByName(ToolListFields::Commento).AsString());
+        EditModello->setText(t.FieldByName(ToolListFields::Modello).AsString());
         if (!machineInArchive(TabellaMacchina, EditMacchina->text())) {
             forms::dialogs().showMessage(v.MessageTexts[67]);
             CloseEditPanel();
@@ -320,8 +311,8 @@ void TFormMain::CmdInserisceClick()
     // 6
     if (machineInArchive(TabellaMacchina, EditMacchina->text())) {
         EditUtensile->clear();
-        v.OffsetD = float(TabellaMacchina.FieldByName(QStringLiteral("SpostaX")).AsFloat());
-        v.OffsetL = float(TabellaMacchina.FieldByName(QStringLiteral("SpostaY")).AsFloat());
+        v.OffsetD = float(TabellaMacchina.FieldByName(MachineFields::SpostaX).AsFloat());
+        v.OffsetL = float(TabellaMacchina.FieldByName(MachineFields::SpostaY).AsFloat());
         if (v.AxisDReferenced && v.AxisLReferenced)
             setShown({LblQuotaX, EditQuotaX, LblQuotaY, EditQuotay}, true);
     } else {
@@ -329,7 +320,7 @@ void TFormMain::CmdInserisceClick()
         QStringList machines;
         if (TabellaMacchina.Active()) {
             for (TabellaMacchina.First(); !TabellaMacchina.Eof(); TabellaMacchina.Next())
-                machines << TabellaMacchina.FieldByName(FieldMacchina).AsString();
+                machines << TabellaMacchina.FieldByName(MachineFields::Macchina).AsString();
         }
         machines.sort();
         SceltaMacchina->addItems(machines);
@@ -349,7 +340,7 @@ void TFormMain::CmdModificaClick()
     // 2
     LocateToolRecord(v.SelectedMachine, v.SelectedAssembly, v.SelectedAssembly);
     QPixmap picture;
-    if (!LoadRecordPicture(TabellaUtensili.FieldByName(QStringLiteral("FileImmagine")).AsString(), picture))
+    if (!LoadRecordPicture(TabellaUtensili.FieldByName(ToolListFields::FileImmagine).AsString(), picture))
         picture = QPixmap();
     ImmagineDB->setPicture(picture);
     const bool found = LocateToolRecord(v.SelectedMachine, v.SelectedAssembly, v.SelectedTool);
@@ -386,16 +377,16 @@ void TFormMain::CmdModificaClick()
     // 6
     if (ListaTabellaBox->Highlighted() >= 0 && found) {
         dataset::Table &t = TabellaUtensili;
-        EditMacchina->setText(t.FieldByName(FieldMacchina).AsString());
-        EditUtensile->setText(t.FieldByName(FieldAssieme).AsString());
-        EditAttacco->setText(t.FieldByName(QStringLiteral("Attacco")).AsString());
-        EditQuotaX->setText(fixedText(t.FieldByName(QStringLiteral("QuotaX")).AsFloat()));
-        EditQuotay->setText(fixedText(t.FieldByName(QStringLiteral("QuotaY")).AsFloat()));
-        EditQuantita->setText(t.FieldByName(QStringLiteral("Quantita")).AsString());
-        EditCommento->setText(t.FieldByName(QStringLiteral("Commento")).AsString());
-        EditModello->setText(t.FieldByName(QStringLiteral("Modello")).AsString());
+        EditMacchina->setText(t.FieldByName(ToolListFields::Macchina).AsString());
+        EditUtensile->setText(t.FieldByName(ToolListFields::Assieme).AsString());
+        EditAttacco->setText(t.FieldByName(ToolListFields::Attacco).AsString());
+        EditQuotaX->setText(fixedText(t.FieldByName(ToolListFields::QuotaX).AsFloat()));
+        EditQuotay->setText(fixedText(t.FieldByName(ToolListFields::QuotaY).AsFloat()));
+        EditQuantita->setText(t.FieldByName(ToolListFields::Quantita).AsString());
+        EditCommento->setText(t.FieldByName(ToolListFields::Commento).AsString());
+        EditModello->setText(t.FieldByName(ToolListFields::Modello).AsString());
         // The record keeps its own picture file, also one that does not load now.
-        v.EditPictureFile = t.FieldByName(QStringLiteral("FileImmagine")).AsString();
+        v.EditPictureFile = t.FieldByName(ToolListFields::FileImmagine).AsString();
         if (LoadRecordPicture(v.EditPictureFile, picture)) {
             ImmagineCrea->setPicture(picture);
             LblImmagine->setCaption(v.MessageTexts[9] + QLatin1Char(' ') + v.EditPictureFile);
@@ -420,8 +411,8 @@ void TFormMain::CmdModificaClick()
     }
     // 7
     if (machineInArchive(TabellaMacchina, EditMacchina->text())) {
-        v.OffsetD = float(TabellaMacchina.FieldByName(QStringLiteral("SpostaX")).AsFloat());
-        v.OffsetL = float(TabellaMacchina.FieldByName(QStringLiteral("SpostaY")).AsFloat());
+        v.OffsetD = float(TabellaMacchina.FieldByName(MachineFields::SpostaX).AsFloat());
+        v.OffsetL = float(TabellaMacchina.FieldByName(MachineFields::SpostaY).AsFloat());
     }
 }
 
@@ -441,7 +432,7 @@ void TFormMain::CmdOkClick()
     const ToolListWrites::RecordSource panel = [this](ToolRecordValues &record) { return CopyEditPanelToRecord(record); };
     auto modelOffer = [&] {
         const QString model = EditModello->text();
-        if (model.isEmpty() || (TabellaCosti.Active() && TabellaCosti.Locate(FieldUtensile, model))) return;
+        if (model.isEmpty() || (TabellaCosti.Active() && TabellaCosti.Locate(StoreFields::Utensile, model))) return;
         if (!ask(model + QLatin1Char(' ') + v.MessageTexts[47], v.MessageTexts[28]) || !FormMagazzino) return;
         FormMagazzino->EditUtensile->setText(model);
         StoreFormDirty = true;
@@ -583,7 +574,7 @@ void TFormMain::CmdCancellaClick()
     else WriteAllOrNone(t, deleteRows);
     InserisceCambia->hide();
     v.EditPanelDirty = false;
-    clearSelection();
+    v.ClearSelection();
     BuildToolTree(QString(), QString());
     setEnabledAll({CmdCancella, CmdModifica}, false);
     PannelloDB->hide();
@@ -592,7 +583,7 @@ void TFormMain::CmdCancellaClick()
 void TFormMain::CmdClearClick()
 {
     if (!AskDiscardEditPanel()) return;
-    clearSelection();
+    Variabili.ClearSelection();
     BuildToolTree(QString(), QString());
     setEnabledAll({CmdCancella, CmdModifica, CmdInvioCnc}, false);
     setEnabledAll({CmdInserisce, CMdMacchina, CmdDIretta, CmdHome}, true);
@@ -623,7 +614,7 @@ void TFormMain::CmdScaricaMagaClick()
     TVariabili &v = Variabili;
     dataset::Table &store = TabellaCosti;
     const QString model = EditModello->text();
-    if (model.isEmpty() || !store.Active() || !store.Locate(FieldUtensile, model)) return;
+    if (model.isEmpty() || !store.Active() || !store.Locate(StoreFields::Utensile, model)) return;
     if (forms::dialogs().message(v.MessageTexts[85], v.MessageTexts[54], forms::MsgButtons::YesNo,
                                  forms::MsgIcon::Question) != forms::MsgResult::Yes)
         return;
@@ -632,11 +623,11 @@ void TFormMain::CmdScaricaMagaClick()
         errorBox(forms::NotAnIntegerText(EditQuantita->text()));
         return;
     }
-    const qint64 left = store.FieldByName(QStringLiteral("Quantita_attuale")).AsInteger() - quantity;
-    if (left < store.FieldByName(QStringLiteral("Scorta")).AsInteger())
+    const qint64 left = store.FieldByName(StoreFields::Quantita_attuale).AsInteger() - quantity;
+    if (left < store.FieldByName(StoreFields::Scorta).AsInteger())
         forms::dialogs().showMessage(v.MessageTexts[84] + QLatin1Char(' ') + v.MessageTexts[80]);
     store.Edit();
-    store.FieldByName(QStringLiteral("Quantita_attuale")).SetAsInteger(left);
+    store.FieldByName(StoreFields::Quantita_attuale).SetAsInteger(left);
     store.Post();
 }
 
@@ -663,8 +654,8 @@ void TFormMain::EditModelloExit()
     TVariabili &v = Variabili;
     EditModello->setStyleSheet(QString());
     const QString model = EditModello->text();
-    if (model.isEmpty() || !TabellaCosti.Active() || !TabellaCosti.Locate(FieldUtensile, model)) return;
-    v.EditPictureFile = TabellaCosti.FieldByName(QStringLiteral("FileImmagine")).AsString();
+    if (model.isEmpty() || !TabellaCosti.Active() || !TabellaCosti.Locate(StoreFields::Utensile, model)) return;
+    v.EditPictureFile = TabellaCosti.FieldByName(StoreFields::FileImmagine).AsString();
     LblImmagine->setCaption(v.MessageTexts[9] + QLatin1Char(' ') + v.EditPictureFile);
     QPixmap picture;
     ImmagineCrea->setPicture(LoadRecordPicture(v.EditPictureFile, picture) ? picture : ImmagineSup->picture());
