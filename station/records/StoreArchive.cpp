@@ -3,6 +3,7 @@
 #include "common/StationSettings.h"
 #include "forms/NumberText.h"
 #include "records/TableFields.h"
+#include "records/TableWrites.h"
 
 #include <cmath>
 #include <limits>
@@ -54,7 +55,7 @@ bool StoreArchive::Convert(const StoreRecordTexts &texts, StoreNumbers &numbers,
     return true;
 }
 
-bool StoreArchive::write(const StoreRecordTexts &texts, const StoreNumbers &numbers, const QString &pictureFile)
+bool StoreArchive::fill(const StoreRecordTexts &texts, const StoreNumbers &numbers, const QString &pictureFile)
 {
     const bool ok = table_.FieldByName(StoreFields::Utensile).SetAsString(texts.Utensile) &&
                     table_.FieldByName(StoreFields::Costo).SetAsFloat(numbers.Costo) &&
@@ -64,11 +65,8 @@ bool StoreArchive::write(const StoreRecordTexts &texts, const StoreNumbers &numb
                     table_.FieldByName(StoreFields::Commento).SetAsString(texts.Commento) &&
                     table_.FieldByName(StoreFields::Allerta).SetAsBoolean(texts.Allerta) &&
                     table_.FieldByName(StoreFields::FileImmagine).SetAsString(pictureFile);
-    if (!ok) {
-        table_.Cancel();
-        return false;
-    }
-    return table_.Post();
+    if (!ok) table_.Cancel();
+    return ok;
 }
 
 StoreArchive::Outcome StoreArchive::Insert(const StoreRecordTexts &texts, const QString &pictureFile)
@@ -77,8 +75,13 @@ StoreArchive::Outcome StoreArchive::Insert(const StoreRecordTexts &texts, const 
     if (table_.Locate(StoreFields::Utensile, texts.Utensile)) return Outcome::NameExists;
     StoreNumbers numbers;
     if (!Convert(texts, numbers, error_)) return Outcome::BadNumber;
-    table_.Append();
-    return write(texts, numbers, pictureFile) ? Outcome::Stored : Outcome::PostFailed;
+    // The name once more in the file as it is: another program may have stored it meanwhile.
+    switch (InsertNew(table_, StoreFields::Utensile, {texts.Utensile}, [&] { return fill(texts, numbers, pictureFile); })) {
+    case InsertOutcome::Stored: return Outcome::Stored;
+    case InsertOutcome::KeyTaken: return Outcome::NameExists;
+    case InsertOutcome::Refused: break;
+    }
+    return Outcome::PostFailed;
 }
 
 StoreArchive::Outcome StoreArchive::Change(const StoreRecordTexts &texts, const QString &pictureFile, int shownId)
@@ -92,7 +95,7 @@ StoreArchive::Outcome StoreArchive::Change(const StoreRecordTexts &texts, const 
     StoreNumbers numbers;
     if (!Convert(texts, numbers, error_)) return Outcome::BadNumber;
     table_.Edit();
-    return write(texts, numbers, pictureFile) ? Outcome::Stored : Outcome::PostFailed;
+    return fill(texts, numbers, pictureFile) && table_.Post() ? Outcome::Stored : Outcome::PostFailed;
 }
 
 bool StoreArchive::Search(const QString &prefix)

@@ -1,6 +1,7 @@
 #include "records/ToolListWrites.h"
 
 #include "records/TableFields.h"
+#include "records/TableWrites.h"
 #include "records/ToolTree.h"
 
 namespace {
@@ -37,25 +38,19 @@ bool writeRecord(dataset::Table &t, const ToolListWrites::RecordSource &record)
 
 } // namespace
 
-bool WriteAllOrNone(dataset::Table &table, const std::function<bool()> &change)
+ToolListWrites::Outcome ToolListWrites::CheckAssemblyName(const QString &machine, const QString &assembly)
 {
-    dataset::Connection *c = table.GetConnection();
-    if (!table.CheckActive() || !c) return false;
-    if (!c->Begin()) return false;
-    if (change() && c->Commit()) return true;
-    c->Rollback();
-    table.Refresh();
-    return false;
+    if (!t_.Active()) return Outcome::Done;
+    const std::optional<bool> taken = t_.FileHolds(F::MachineAssembly, QVariantList{machine, assembly});
+    if (!taken) return Outcome::Refused;
+    return *taken ? Outcome::NameTaken : Outcome::Done;
 }
 
-bool ToolListWrites::HasAssembly(const QString &machine, const QString &assembly)
+ToolListWrites::Outcome ToolListWrites::FindTool(const QString &machine, const QString &assembly, const QString &tool,
+                                                 bool readFile)
 {
-    return t_.Active() && t_.Locate(F::MachineAssembly, QVariantList{machine, assembly});
-}
-
-bool ToolListWrites::HasTool(const QString &machine, const QString &assembly, const QString &tool)
-{
-    return LocateToolRecord(t_, machine, assembly, tool);
+    if (readFile && t_.Active() && !t_.Refresh()) return Outcome::Refused;
+    return LocateToolRecord(t_, machine, assembly, tool) ? Outcome::Done : Outcome::NotFound;
 }
 
 ToolListWrites::Outcome ToolListWrites::RenameMachine(const QString &machine, const QString &assembly,
@@ -68,6 +63,7 @@ ToolListWrites::Outcome ToolListWrites::RenameMachine(const QString &machine, co
                                   : t_.Locate(F::MachineAssembly, QVariantList{machine, assembly});
     };
     const bool written = WriteAllOrNone(t_, [&] {
+        if (!t_.Refresh()) return false;   // every row of the machine the file holds
         while (locateOld()) {
             const QString a = t_.FieldByName(F::Assieme).AsString();
             const QString u = t_.FieldByName(F::Utensile).AsString();
@@ -91,22 +87,29 @@ ToolListWrites::Outcome ToolListWrites::RenameMachine(const QString &machine, co
         return true;
     });
     if (!written) parked = false;
-    return written ? Outcome::Written : Outcome::Refused;
+    return written ? Outcome::Done : Outcome::Refused;
 }
 
 ToolListWrites::Outcome ToolListWrites::RenameAssembly(const QString &machine, const QString &assembly,
                                                        const QString &newAssembly, const RecordSource &record)
 {
     const bool written = WriteAllOrNone(t_, [&] {
+        // The assembly's record as the panel showed it, then the rest as the file holds it.
+        if (t_.Locate(F::ToolKey, QVariantList{machine, assembly, assembly})) {
+            t_.Edit();
+            if (!writeRecord(t_, record)) return false;
+            t_.FieldByName(F::Assieme).SetAsString(newAssembly);
+            if (!t_.Post()) return false;
+        }
+        if (!t_.Refresh()) return false;
         while (t_.Locate(F::MachineAssembly, QVariantList{machine, assembly})) {
             t_.Edit();
-            if (t_.FieldByName(F::Utensile).AsString() == assembly && !writeRecord(t_, record)) return false;
             t_.FieldByName(F::Assieme).SetAsString(newAssembly);
             if (!t_.Post()) return false;
         }
         return true;
     });
-    return written ? Outcome::Written : Outcome::Refused;
+    return written ? Outcome::Done : Outcome::Refused;
 }
 
 ToolListWrites::Outcome ToolListWrites::RenameTool(const QString &machine, const QString &assembly, const QString &tool,
@@ -119,7 +122,7 @@ ToolListWrites::Outcome ToolListWrites::RenameTool(const QString &machine, const
         t_.FieldByName(F::Assieme).SetAsString(newName);
         t_.FieldByName(F::Utensile).SetAsString(newName);
     }
-    return t_.Post() ? Outcome::Written : Outcome::Refused;
+    return t_.Post() ? Outcome::Done : Outcome::Refused;
 }
 
 ToolListWrites::Outcome ToolListWrites::Replace(const QString &machine, const QString &assembly, const QString &tool,
@@ -130,17 +133,21 @@ ToolListWrites::Outcome ToolListWrites::Replace(const QString &machine, const QS
     if (!writeRecord(t_, record)) return Outcome::Refused;
     t_.FieldByName(F::Assieme).SetAsString(assembly);
     t_.FieldByName(F::FileImmagine).SetAsString(pictureFile);
-    return t_.Post() ? Outcome::Written : Outcome::Refused;
+    return t_.Post() ? Outcome::Done : Outcome::Refused;
 }
 
 ToolListWrites::Outcome ToolListWrites::Append(const QString &machine, const QString &assembly, const QString &tool,
                                                const RecordSource &record, const QString &pictureFile)
 {
-    if (t_.Active() && t_.Locate(F::ToolKey, QVariantList{machine, assembly, tool}))
-        return Outcome::NameTaken;
-    if (!t_.Append()) return Outcome::Refused;   // a table that is not open was reported
-    t_.FieldByName(F::Assieme).SetAsString(assembly);
-    if (!writeRecord(t_, record)) return Outcome::Refused;
-    t_.FieldByName(F::FileImmagine).SetAsString(pictureFile);
-    return t_.Post() ? Outcome::Written : Outcome::Refused;
+    const InsertOutcome stored = InsertNew(t_, F::ToolKey, QVariantList{machine, assembly, tool}, [&] {
+        t_.FieldByName(F::Assieme).SetAsString(assembly);
+        if (!writeRecord(t_, record)) return false;
+        return t_.FieldByName(F::FileImmagine).SetAsString(pictureFile);
+    });
+    switch (stored) {
+    case InsertOutcome::Stored: return Outcome::Done;
+    case InsertOutcome::KeyTaken: return Outcome::NameTaken;
+    case InsertOutcome::Refused: break;
+    }
+    return Outcome::Refused;
 }

@@ -4,6 +4,10 @@
 // over the one of its name or appended. Each takes the table and the names and returns an
 // outcome; the questions, the messages and the panel stay with the window. A write that needs
 // the record's values asks the caller for them at the moment it writes them.
+//
+// The record the panel shows is written against the values read when the panel took them, so
+// a record another program changed meanwhile is refused (the table's post says so and reads
+// the file again). Names are checked, and rows renamed by name, in the file as it is.
 #include "dataset/Dataset.h"
 
 #include <QString>
@@ -20,35 +24,32 @@ struct ToolRecordValues {
 // when a field refused its value (reported by the table).
 bool WriteToolRecord(dataset::Table &TabLista, const ToolRecordValues &values);
 
-// A change of many rows of the table as one transaction: all of them reach the file or none.
-// A refused write (already reported) rolls back and the table reads the file again; so is a
-// table that is not open. True when the change was written.
-bool WriteAllOrNone(dataset::Table &table, const std::function<bool()> &change);
-
 class ToolListWrites {
 public:
     enum class Outcome {
-        Written,
+        Done,        // written, or the check found what it looked for
         NameTaken,   // the new name is taken: nothing written
-        NotFound,    // the row to change is not there: nothing written
-        Refused      // the file refused the write or the values did not come (reported): nothing written
+        NotFound,    // the row is not there: nothing written
+        Refused      // the file refused or could not be read, or the values did not come (reported)
     };
     // Gives the record's values for a write; false (reported by it) stops the write.
     using RecordSource = std::function<bool(ToolRecordValues &)>;
 
     explicit ToolListWrites(dataset::Table &TabLista) : t_(TabLista) {}
 
-    // A row of that machine and assembly exists.
-    bool HasAssembly(const QString &machine, const QString &assembly);
-    // The row (machine, assembly, tool) exists (LocateToolRecord) and is current.
-    bool HasTool(const QString &machine, const QString &assembly, const QString &tool);
+    // NameTaken when a row of the file has that machine and assembly, else Done; the rows read
+    // stay as they are.
+    Outcome CheckAssemblyName(const QString &machine, const QString &assembly);
+    // Done when the row (machine, assembly, tool) is there (LocateToolRecord) and current.
+    // readFile: the table reads the file first (for a record that is not the one shown).
+    Outcome FindTool(const QString &machine, const QString &assembly, const QString &tool, bool readFile);
 
-    // Every row of `machine` (of its assembly only, when one is given) moves to `newMachine`;
-    // a row whose assembly and tool the new machine already holds parks that row of the new
-    // machine under the old name instead (parked is then set). All rows or none.
+    // Every row of `machine` in the file (of its assembly only, when one is given) moves to
+    // `newMachine`; a row whose assembly and tool the new machine already holds parks that row
+    // of the new machine under the old name instead (parked is then set). All rows or none.
     Outcome RenameMachine(const QString &machine, const QString &assembly, const QString &newMachine, bool &parked);
-    // Every row of the assembly takes the new assembly name; the assembly's own record also
-    // takes the record's values. All rows or none.
+    // The assembly's own record, as read, takes the record's values and the new name; then
+    // every other row of the assembly in the file takes the new name. All rows or none.
     Outcome RenameAssembly(const QString &machine, const QString &assembly, const QString &newAssembly,
                            const RecordSource &record);
     // The tool's row takes the record's values; a single assembly (assembly = tool) also its
@@ -60,7 +61,7 @@ public:
     Outcome Replace(const QString &machine, const QString &assembly, const QString &tool, const RecordSource &record,
                     const QString &pictureFile);
     // A new row of the assembly (Assieme := assembly) with the record's values and the picture
-    // file, unless `machine` already holds `tool` in that assembly (NameTaken).
+    // file, unless the file holds `tool` of that machine and assembly already (NameTaken).
     Outcome Append(const QString &machine, const QString &assembly, const QString &tool, const RecordSource &record,
                    const QString &pictureFile);
 

@@ -9,6 +9,7 @@
 #include "labels/PrintRoutines.h"
 #include "records/MachineArchive.h"
 #include "records/TableFields.h"
+#include "records/TableWrites.h"
 #include "windows/ArchiveEdits.h"
 #include "windows/MainWindowLink.h"
 
@@ -323,12 +324,19 @@ bool TFormMacchina::storeRecord(bool append)
     // nothing.
     MachineRecordValues values;
     if (!recordValues(values)) return false;
-    if (append) t.Append();
-    else t.Edit();
     // A failed write keeps the offsets waiting and the window's changes.
-    if (!WriteMachineRecord(t, values) || !t.Post()) {
-        t.Cancel();
-        return false;
+    if (append) {
+        // The name once more in the file as it is: another program may have stored it meanwhile.
+        const InsertOutcome stored =
+            InsertNew(t, MachineFields::Macchina, {values.Macchina}, [&] { return WriteMachineRecord(t, values); });
+        if (stored == InsertOutcome::KeyTaken) notice(v.MessageTexts[42]);
+        if (stored != InsertOutcome::Stored) return false;
+    } else {
+        t.Edit();
+        if (!WriteMachineRecord(t, values) || !t.Post()) {
+            t.Cancel();
+            return false;
+        }
     }
     PendingShiftXSet = false;
     PendingShiftYSet = false;

@@ -5,6 +5,7 @@
 #include "forms/NumberText.h"
 #include "records/PictureFiles.h"
 #include "records/TableFields.h"
+#include "records/TableWrites.h"
 #include "records/ToolListWrites.h"
 #include "video/Instruments.h"
 #include "windows/GeCostiQv.h"
@@ -430,6 +431,12 @@ void TFormMain::CmdOkClick()
         return readPanelNumbers(EditQuotaX, EditQuotay, EditQuantita, n);
     };
     const ToolListWrites::RecordSource panel = [this](ToolRecordValues &record) { return CopyEditPanelToRecord(record); };
+    // A name the file holds already is refused; false also when the file could not be read.
+    auto assemblyNameFree = [&](const QString &machine, const QString &assembly) {
+        const Outcome checked = writes.CheckAssemblyName(machine, assembly);
+        if (checked == Outcome::NameTaken) notice(v.MessageTexts[38]);
+        return checked == Outcome::Done;
+    };
     auto modelOffer = [&] {
         const QString model = EditModello->text();
         if (model.isEmpty() || (TabellaCosti.Active() && TabellaCosti.Locate(StoreFields::Utensile, model))) return;
@@ -467,13 +474,10 @@ void TFormMain::CmdOkClick()
     // 5: the machine renamed (or the selected assembly moved to another machine).
     if (EditModifyMode && !editM.isEmpty() && editM != selM) {
         if (!ask(v.MessageTexts[33], v.MessageTexts[4])) return;
-        if (writes.HasAssembly(editM, editU)) {
-            notice(v.MessageTexts[38]);
-            return;
-        }
+        if (!assemblyNameFree(editM, editU)) return;
         bool parked = false;
         // A refusal was shown by the provider's error; the panel stays open.
-        if (writes.RenameMachine(selM, selA, editM, parked) != Outcome::Written) return;
+        if (writes.RenameMachine(selM, selA, editM, parked) != Outcome::Done) return;
         if (parked) notice(v.MessageTexts[37]);
         InserisceCambia->hide();
         v.EditPanelDirty = false;
@@ -482,25 +486,19 @@ void TFormMain::CmdOkClick()
     }
     // 6: the selected assembly renamed.
     if (EditModifyMode && selT.isEmpty() && !editU.isEmpty() && editU != selA) {
-        if (writes.HasAssembly(selM, editU)) {
-            notice(v.MessageTexts[38]);
-            return;
-        }
+        if (!assemblyNameFree(selM, editU)) return;
         if (!numbersValid()) return;
-        if (writes.RenameAssembly(selM, selA, editU, panel) != Outcome::Written) return;
+        if (writes.RenameAssembly(selM, selA, editU, panel) != Outcome::Done) return;
         v.EditPanelDirty = false;
         CloseEditPanel();
         return;
     }
     // 7: the selected tool renamed; when its row is gone, it is stored as in 8.
     if (EditModifyMode && !selT.isEmpty() && !editU.isEmpty() && editU != selT) {
-        if (writes.HasAssembly(editM, editU)) {
-            notice(v.MessageTexts[38]);
-            return;
-        }
+        if (!assemblyNameFree(editM, editU)) return;
         const Outcome renamed = writes.RenameTool(selM, selA, selT, editU, panel);
         if (renamed == Outcome::Refused) return;
-        if (renamed == Outcome::Written) {
+        if (renamed == Outcome::Done) {
             v.EditPanelDirty = false;
             CloseEditPanel();
             return;
@@ -512,11 +510,14 @@ void TFormMain::CmdOkClick()
         CloseEditPanel();
         return;
     }
-    // 8: store the record.
-    if (writes.HasTool(editM, selA, editU)) {
+    // 8: store the record. A new one is looked for in the file; a changed one is the record the
+    // panel shows, written against what was read.
+    const Outcome found = writes.FindTool(editM, selA, editU, !EditModifyMode);
+    if (found == Outcome::Refused) return;
+    if (found == Outcome::Done) {
         if (!ask(v.MessageTexts[31], v.MessageTexts[4])) return;
         if (!numbersValid()) return;
-        if (writes.Replace(editM, selA, editU, panel, v.EditPictureFile) != Outcome::Written) return;
+        if (writes.Replace(editM, selA, editU, panel, v.EditPictureFile) != Outcome::Done) return;
         v.EditPanelDirty = false;
         CloseEditPanel();
         modelOffer();
@@ -528,7 +529,7 @@ void TFormMain::CmdOkClick()
     const QString assembly = selA.isEmpty() ? editU : selA;
     const Outcome stored = writes.Append(selM, assembly, editU, panel, v.EditPictureFile);
     if (stored == Outcome::NameTaken) notice(v.MessageTexts[38]);
-    if (stored != Outcome::Written) {
+    if (stored != Outcome::Done) {
         v.EditPanelDirty = true;   // refused: the panel keeps its unsaved contents
         return;
     }

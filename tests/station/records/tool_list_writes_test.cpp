@@ -1,12 +1,12 @@
 // The tool list's writes of the edit panel's save, on a real TabLista file: what the panel's
 // tests cannot make happen, a record whose values do not come or do not fit the fields.
 #include "forms/DialogService.h"
+#include "OtherProgram.h"
 #include "records/StationDatabases.h"
 #include "records/ToolListWrites.h"
 #include "station/StationTestSupport.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <limits>
 
@@ -26,16 +26,9 @@ protected:
     // Every row of the file as Macchina/Assieme/Utensile/Commento/QuotaX, in ID order.
     QStringList fileRows() const
     {
-        QStringList out;
-        sqlite3 *db = nullptr;
-        sqlite3_open(work.file(ToolListFile).toUtf8().constData(), &db);
-        sqlite3_stmt *s = nullptr;
-        sqlite3_prepare_v2(db, "SELECT Macchina || '/' || Assieme || '/' || Utensile || '/' || Commento || '/' || QuotaX"
-                               " FROM TabLista ORDER BY ID", -1, &s, nullptr);
-        while (sqlite3_step(s) == SQLITE_ROW) out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
-        sqlite3_finalize(s);
-        sqlite3_close(db);
-        return out;
+        return testfaults::OtherProgram(work.file(ToolListFile))
+            .rows("SELECT Macchina || '/' || Assieme || '/' || Utensile || '/' || Commento || '/' || QuotaX"
+                  " FROM TabLista ORDER BY ID");
     }
 
     WorkFolder work;
