@@ -81,6 +81,14 @@ inline void type(QWidget *inWindow, const QString &text)
     }
 }
 
+// The edit clicked, its text selected (Ctrl+A) and typed over.
+inline void retype(QWidget *edit, const QString &text)
+{
+    click(edit);
+    key(edit, Qt::Key_A, Qt::ControlModifier);
+    type(edit, text);
+}
+
 // The composed window where the control lies, at the control's size.
 inline QImage composed(QWidget *control)
 {

@@ -51,6 +51,8 @@ public:
             sqlite3_bind_text16(stmt_, i, s->utf16(), int(s->size() * 2), SQLITE_TRANSIENT);
         else sqlite3_bind_null(stmt_, i);
     }
+    // A value as a table keeps it; a text (also one read from a blob) by its characters.
+    void bindCell(int i, const detail::Cell &c);
     int step() { return sqlite3_step(stmt_); }
     QString error() const { return errorText(db_); }
 
@@ -61,6 +63,53 @@ private:
 };
 
 using detail::Cell;
+
+const char16_t EmptyText[1] = {0};
+
+void Statement::bindCell(int i, const Cell &c)
+{
+    switch (c.type) {
+    case Cell::Integer: sqlite3_bind_int64(stmt_, i, c.integer); break;
+    case Cell::Number: sqlite3_bind_double(stmt_, i, c.number); break;
+    case Cell::Text:
+        sqlite3_bind_text16(stmt_, i, c.text ? c.text : EmptyText, int(c.size * 2), SQLITE_TRANSIENT);
+        break;
+    case Cell::Null: sqlite3_bind_null(stmt_, i); break;
+    }
+}
+
+// The file opened for reading and writing (never created), with the wait for a lock another
+// program holds; null, with the reason, when it is missing or is no database.
+sqlite3 *openDatabase(const QString &file, QString &why)
+{
+    sqlite3 *db = nullptr;
+    const QByteArray path = file.toUtf8();
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        why = db ? errorText(db) : QStringLiteral("out of memory");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    // A lock that another program holds is waited for before anything gives up.
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    // Reading the schema tells a database from any other file.
+    bool isDatabase = false;
+    {
+        Statement probe(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        isDatabase = probe.ok() && probe.step() == SQLITE_ROW;
+        if (!isDatabase) why = errorText(db);
+    }
+    if (isDatabase) return db;
+    sqlite3_close(db);
+    return nullptr;
+}
+
+// The values of Table::matchRead, from parameter `first` on.
+void bindRead(Statement &s, int first, const Cell *row, const std::vector<bool> &fields)
+{
+    for (std::size_t f = 0; f < fields.size(); ++f)
+        if (fields[f] && row[f].type != Cell::Null) s.bindCell(first++, row[f]);
+}
 
 // A column of the current result row as a cell, its text (a blob's bytes as text) converted
 // into the store.
@@ -214,7 +263,6 @@ bool parseFloat(const QString &text, double &out)
 }
 
 const Cell NullCell{};
-const char16_t EmptyText[1] = {0};
 
 } // namespace
 
@@ -306,24 +354,33 @@ bool Connection::Open()
 {
     Close();
     const QString file = FileName();
-    const auto failed = [&](const QString &why) {
+    QString why = QStringLiteral("no file named in the connection string");
+    if (!file.isEmpty()) db_ = openDatabase(file, why);
+    if (!db_) {
         lastError_ = QStringLiteral("Cannot open the database \"%1\": %2").arg(file, why);
-        if (db_) sqlite3_close(db_);
-        db_ = nullptr;
         ShowErrorBox(lastError_);
         return false;
-    };
-    if (file.isEmpty()) return failed(QStringLiteral("no file named in the connection string"));
-    const QByteArray path = file.toUtf8();
-    if (sqlite3_open_v2(path.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-        return failed(db_ ? errorText(db_) : QStringLiteral("out of memory"));
-    sqlite3_extended_result_codes(db_, 1);
-    // A lock that another program holds is waited for before anything gives up.
-    sqlite3_busy_timeout(db_, BusyTimeoutMs);
-    // Reading the schema tells a database from any other file.
-    Statement probe(db_, QStringLiteral("SELECT count(*) FROM sqlite_master"));
-    if (!probe.ok() || probe.step() != SQLITE_ROW) return failed(errorText(db_));
+    }
+    ++generation_;
     lastError_.clear();
+    return true;
+}
+
+bool Connection::Replaced() const
+{
+    int moved = 0;
+    return db_ && sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+}
+
+bool Connection::ReopenIfReplaced()
+{
+    if (InTransaction() || !Replaced()) return false;
+    QString why;
+    sqlite3 *now = openDatabase(FileName(), why);
+    if (!now) return false;   // nothing in its place (yet): the old file stays open
+    Close();
+    db_ = now;
+    ++generation_;
     return true;
 }
 
@@ -346,7 +403,11 @@ bool Connection::InTransaction() const { return db_ && !sqlite3_get_autocommit(d
 
 // The write lock is taken at once: a file that another program holds is refused before the
 // first change, not half-way.
-bool Connection::Begin() { return execute("BEGIN IMMEDIATE"); }
+bool Connection::Begin()
+{
+    ReopenIfReplaced();
+    return execute("BEGIN IMMEDIATE");
+}
 
 bool Connection::Commit() { return execute("COMMIT"); }
 
@@ -581,6 +642,7 @@ void Table::adopt(std::vector<FieldDef> fields, detail::Rows rows)
     fields_ = std::move(fields);
     rows_ = std::move(rows);
     state_ = State::Browse;
+    generation_ = connection_ ? connection_->Generation() : 0;
     // The sort order names fields that exist only now.
     if (!parseSort(sortText_, sortKeys_)) sortKeys_.clear();
     applySort();
@@ -618,6 +680,7 @@ bool Table::Refresh()
     const qint64 current = hadCurrent ? rows_.rowids[currentSlot()] : 0;
     std::vector<FieldDef> fields;
     detail::Rows rows;
+    if (connection_) connection_->ReopenIfReplaced();
     // A file that cannot be read now leaves the rows as they were.
     if (!load(fields, rows)) return false;
     adopt(std::move(fields), std::move(rows));
@@ -924,13 +987,17 @@ bool Table::Locate(const QString &fieldNames, const QVariantList &values, Locate
     }
     dropPending();
     const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    // A null text reads as the empty one, and every text begins with that.
+    const auto begins = [&](QStringView stored, const QString &wanted) {
+        return wanted.isEmpty() || stored.startsWith(wanted, cs);
+    };
     const auto matches = [&](const Cell &stored, const Wanted &w) {
         if (w.def->kind != FieldKind::Text && isNumber(stored) && !options.partialKey) return w.numeric && numberOf(stored) == w.number;
         if (stored.type == Cell::Null && w.def->kind != FieldKind::Text) return w.isNull;
         if (stored.type == Cell::Text)
-            return options.partialKey ? viewOf(stored).startsWith(w.text, cs) : viewOf(stored).compare(w.text, cs) == 0;
+            return options.partialKey ? begins(viewOf(stored), w.text) : viewOf(stored).compare(w.text, cs) == 0;
         const QString s = textOf(stored);
-        return options.partialKey ? s.startsWith(w.text, cs) : s.compare(w.text, cs) == 0;
+        return options.partialKey ? begins(s, w.text) : s.compare(w.text, cs) == 0;
     };
     for (std::size_t p = 0; p < rows_.order.size(); ++p) {
         const Cell *row = rows_.slot(rows_.order[p]);
@@ -1019,6 +1086,108 @@ bool Table::readSlot(qint64 rowid, std::uint32_t &slot)
     return true;
 }
 
+QString Table::matchRead(const Cell *row, const std::vector<bool> &fields) const
+{
+    QString s;
+    for (std::size_t f = 0; f < fields_.size(); ++f) {
+        if (!fields[f]) continue;
+        const QString name = quoted(fields_[f].name);
+        switch (row[f].type) {
+        case Cell::Null: s += QStringLiteral(" AND ") + name + QStringLiteral(" IS NULL"); break;
+        case Cell::Text: s += QStringLiteral(" AND CAST(") + name + QStringLiteral(" AS TEXT) IS ?"); break;
+        default: s += QStringLiteral(" AND ") + name + QStringLiteral(" IS ?"); break;
+        }
+    }
+    return s;
+}
+
+bool Table::stillAsRead(qint64 rowid, const Cell *row, const std::vector<bool> &fields, bool &asRead)
+{
+    Statement s(connection_->Handle(),
+                QStringLiteral("SELECT 1 FROM ") + quoted(tableName_) + QStringLiteral(" WHERE rowid=?") + matchRead(row, fields));
+    if (!s.ok()) {
+        lastError_ = s.error();
+        return false;
+    }
+    s.bind(1, rowid);
+    bindRead(s, 2, row, fields);
+    const int rc = s.step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        lastError_ = s.error();
+        return false;
+    }
+    asRead = rc == SQLITE_ROW;
+    return true;
+}
+
+bool Table::readFromReplacedFile()
+{
+    connection_->ReopenIfReplaced();
+    return generation_ != connection_->Generation() || connection_->Replaced();
+}
+
+bool Table::refusedAsChanged()
+{
+    Cancel();
+    fail(RecordChangedText);
+    // The rows as the file holds them now; the change stays with the caller, to be made again.
+    Refresh();
+    lastError_ = RecordChangedText;
+    return false;
+}
+
+std::optional<bool> Table::FileHolds(const QString &fieldNames, const QVariantList &values)
+{
+    if (!CheckActive()) return std::nullopt;
+    const QStringList names = fieldNames.split(QLatin1Char(';'));
+    if (names.size() != values.size()) {
+        fail(QStringLiteral("FileHolds on %1: %2 fields but %3 values").arg(fieldNames).arg(names.size()).arg(values.size()));
+        return std::nullopt;
+    }
+    if (!connection_ || !connection_->Connected()) {
+        fail(QStringLiteral("Table %1: the connection is not open").arg(tableName_));
+        return std::nullopt;
+    }
+    connection_->ReopenIfReplaced();
+    // As Locate compares: a text field by its text, a null text as the empty one.
+    QString sql = QStringLiteral("SELECT 1 FROM ") + quoted(tableName_) + QStringLiteral(" WHERE 1");
+    std::vector<Value> bound;
+    for (qsizetype k = 0; k < names.size(); ++k) {
+        const int f = fieldIndex(names[k].trimmed());
+        if (f < 0) {
+            fail(QStringLiteral("Field %1 not found in table %2").arg(names[k].trimmed(), tableName_));
+            return std::nullopt;
+        }
+        const QString name = quoted(fields_[std::size_t(f)].name);
+        const QVariant &v = values[k];
+        bool numeric = false;
+        const double number = v.toDouble(&numeric);
+        if (fields_[std::size_t(f)].kind == FieldKind::Text) {
+            sql += QStringLiteral(" AND COALESCE(CAST(") + name + QStringLiteral(" AS TEXT), '') = ?");
+            bound.emplace_back(v.toString().isNull() ? QString(QLatin1String("")) : v.toString());
+        } else if (v.isNull()) {
+            sql += QStringLiteral(" AND ") + name + QStringLiteral(" IS NULL");
+        } else if (numeric) {
+            sql += QStringLiteral(" AND ") + name + QStringLiteral(" = ?");
+            bound.emplace_back(number);
+        } else {
+            sql += QStringLiteral(" AND CAST(") + name + QStringLiteral(" AS TEXT) = ?");
+            bound.emplace_back(v.toString());
+        }
+    }
+    Statement s(connection_->Handle(), sql + QStringLiteral(" LIMIT 1"));
+    if (!s.ok()) {
+        fail(s.error());
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < bound.size(); ++i) s.bind(int(i) + 1, bound[i]);
+    const int rc = s.step();
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    fail(s.error());
+    return std::nullopt;
+}
+
 bool Table::Post()
 {
     if (state_ != State::Edit && state_ != State::Insert) return CheckActive();
@@ -1032,6 +1201,7 @@ bool Table::Post()
         return failed();
     }
     if (!checkLengths(buffer_, changed_)) return failed();
+    if (readFromReplacedFile()) return refusedAsChanged();
     sqlite3 *db = connection_->Handle();
 
     std::vector<int> set;
@@ -1071,7 +1241,9 @@ bool Table::Post()
         QString sql = QStringLiteral("UPDATE ") + quoted(tableName_) + QStringLiteral(" SET ");
         for (std::size_t k = 0; k < set.size(); ++k)
             sql += (k ? QStringLiteral(",") : QString()) + quoted(fields_[std::size_t(set[k])].name) + QStringLiteral("=?");
-        sql += QStringLiteral(" WHERE rowid=?");
+        // Only the row that holds what was read of the fields written.
+        const Cell *read = rows_.slot(currentSlot());
+        sql += QStringLiteral(" WHERE rowid=?") + matchRead(read, changed_);
         Statement s(db, sql);
         if (!s.ok()) {
             lastError_ = s.error();
@@ -1079,12 +1251,17 @@ bool Table::Post()
         }
         for (std::size_t k = 0; k < set.size(); ++k) s.bind(int(k) + 1, buffer_.values[std::size_t(set[k])]);
         s.bind(int(set.size()) + 1, rowid);
+        bindRead(s, int(set.size()) + 2, read, changed_);
         if (s.step() != SQLITE_DONE) {
             lastError_ = s.error();
             return failed();
         }
         if (sqlite3_changes(db) == 0) {
-            lastError_ = QStringLiteral("The record of table %1 is no longer in the file").arg(tableName_);
+            bool asRead = false;
+            if (!stillAsRead(rowid, read, changed_, asRead)) return failed();
+            if (!asRead) return refusedAsChanged();
+            // A trigger may drop the change without an error.
+            lastError_ = QStringLiteral("The file did not store the changed record of table %1").arg(tableName_);
             return failed();
         }
     }
@@ -1122,12 +1299,23 @@ bool Table::Delete()
     if (cursor_ < 0) return fail(QStringLiteral("Table %1 is empty: no record to delete").arg(tableName_));
     if (!connection_ || !connection_->Connected())
         return fail(QStringLiteral("Table %1: the connection is not open").arg(tableName_));
-    Statement s(connection_->Handle(), QStringLiteral("DELETE FROM ") + quoted(tableName_) + QStringLiteral(" WHERE rowid=?"));
+    if (readFromReplacedFile()) return refusedAsChanged();
+    // Only the row that holds every value that was read.
+    const qint64 rowid = rows_.rowids[currentSlot()];
+    const Cell *read = rows_.slot(currentSlot());
+    const std::vector<bool> all(fields_.size(), true);
+    Statement s(connection_->Handle(),
+                QStringLiteral("DELETE FROM ") + quoted(tableName_) + QStringLiteral(" WHERE rowid=?") + matchRead(read, all));
     if (!s.ok()) return fail(s.error());
-    s.bind(1, rows_.rowids[currentSlot()]);
+    s.bind(1, rowid);
+    bindRead(s, 2, read, all);
     if (s.step() != SQLITE_DONE) return fail(s.error());
-    if (sqlite3_changes(connection_->Handle()) == 0)
+    if (sqlite3_changes(connection_->Handle()) == 0) {
+        bool asRead = false;
+        if (!stillAsRead(rowid, read, all, asRead)) return fail(lastError_);
+        if (!asRead) return refusedAsChanged();
         return fail(QStringLiteral("The file did not delete the record of table %1").arg(tableName_));
+    }
     rows_.order.erase(rows_.order.begin() + cursor_);
     ++rows_.unused;
     settle();

@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -25,6 +26,10 @@ void ShowErrorBox(const QString &text);
 // How long a connection waits for a lock that another program holds on its file before the
 // read or write gives up with the provider's "database is locked".
 inline constexpr int BusyTimeoutMs = 3000;
+
+// The error box of a change whose record the file no longer holds as it was read: another
+// program changed or deleted it, or put another file in the place of the one read.
+inline const QString RecordChangedText = QStringLiteral("Un altro programma ha modificato o eliminato questo record.");
 
 class Connection {
 public:
@@ -48,18 +53,28 @@ public:
 
     // One transaction: the writes between Begin and Commit reach the file all together, and
     // Rollback undoes them (also when the file already undid them itself). Begin takes the
-    // file's write lock, so a file that cannot be written is refused there. A failure is
-    // reported.
+    // file's write lock, so a file that cannot be written is refused there; a file replaced
+    // since it was opened is opened again first. A failure is reported.
     bool Begin();
     bool Commit();
     bool Rollback();
     bool InTransaction() const;
+
+    // The file that is open is no longer the one its name gives: another program renamed or
+    // deleted it, or moved another file into its place.
+    bool Replaced() const;
+    // Outside a transaction, when the file was replaced, opens the one its name gives now;
+    // true when it did. With no database under the name the old file stays open.
+    bool ReopenIfReplaced();
+    // Grows with every file opened: rows read at another count came from another file.
+    int Generation() const { return generation_; }
 
 private:
     bool execute(const char *sql);
     QString connectionString_;
     sqlite3 *db_ = nullptr;
     QString lastError_;
+    int generation_ = 0;
 };
 
 // Kind of a field, from its declared type.
@@ -205,7 +220,8 @@ public:
     void Close();
     // Reads the rows again, so that they match the file after a rollback; a change not posted is
     // lost. The same record stays current while it exists, otherwise the first one. A file that
-    // cannot be read is reported and the table keeps the rows it had.
+    // cannot be read is reported and the table keeps the rows it had. A file another program
+    // put in the place of the one read is opened and read.
     bool Refresh();
     bool Active() const { return state_ != State::Inactive; }
     // True when open; otherwise the error box says that the table is not open.
@@ -230,12 +246,17 @@ public:
     int RecNo() const;              // 1-based position of the current row, 0 when none
 
     // The first row, in the sort order, whose fields ("A;B;C") hold the values. Found: that row
-    // is current. Not found: the cursor stays.
+    // is current. Not found: the cursor stays. Every text begins with an empty one, a null
+    // text too.
     bool Locate(const QString &fieldNames, const QVariantList &values, LocateOptions options = {});
     bool Locate(const QString &fieldName, const QVariant &value, LocateOptions options = {})
     {
         return Locate(fieldName, QVariantList{value}, options);
     }
+    // Whether a row of the file, as it is now, holds the values, whole texts compared as Locate
+    // compares them; the rows read and the cursor stay as they are. A file that cannot be read
+    // is reported and gives no answer.
+    std::optional<bool> FileHolds(const QString &fieldNames, const QVariantList &values);
 
     // A new empty row after the last one; Post writes only the fields that were set. False
     // (reported) on a table that is not open.
@@ -243,12 +264,16 @@ public:
     bool Edit();
     // Writes the row. A failure drops the change (nothing half-written stays), reports the
     // provider's error and returns false; so does a row the file drops without an error (a
-    // trigger's RAISE(IGNORE)). The posted row takes its place in the sort order and stays
-    // current.
+    // trigger's RAISE(IGNORE)). A change writes the row of its row id only while that row
+    // still holds, in each field the change sets, the value that was read (a null as null);
+    // when it does not, or the file was replaced since the rows were read, the change is
+    // refused with RecordChangedText and the rows are read again. The posted row takes its
+    // place in the sort order and stays current.
     bool Post();
     void Cancel();
-    // Removes the current row; the row after it becomes current, or the new last row. A row the
-    // file keeps is reported and stays.
+    // Removes the current row, only while it holds every value that was read (refused as Post
+    // refuses a change otherwise). The row after it becomes current, or the new last row. A
+    // row the file keeps is reported and stays.
     bool Delete();
     bool Modified() const { return modified_; }
 
@@ -294,6 +319,16 @@ private:
     // The row as the file holds it, read into a new slot.
     bool readSlot(qint64 rowid, std::uint32_t &slot);
     QString selectList(const std::vector<FieldDef> &fields) const;
+    // " AND ..." of a statement's WHERE that names the row by what was read of the fields
+    // marked: each value as the file holds it, a null as null, a text (also one read from a
+    // blob) by its characters. Its values are those cells that are not null, in field order.
+    QString matchRead(const detail::Cell *row, const std::vector<bool> &fields) const;
+    // After a change that no row took: the row still holds what was read (the file dropped
+    // the change itself) or not (refusedAsChanged).
+    bool stillAsRead(qint64 rowid, const detail::Cell *row, const std::vector<bool> &fields, bool &asRead);
+    // The rows were read from a file that is no longer there under its name.
+    bool readFromReplacedFile();
+    bool refusedAsChanged();
     bool checkLengths(const Row &row, const std::vector<bool> &changed);
     detail::Cell currentCell(int index) const;
     std::uint32_t currentSlot() const { return rows_.order[std::size_t(cursor_)]; }
@@ -312,6 +347,7 @@ private:
     bool modified_ = false;
     int cursorBeforeAppend_ = -1;
     QString lastError_;
+    int generation_ = 0;            // the connection's file count when the rows were read
 };
 
 } // namespace dataset

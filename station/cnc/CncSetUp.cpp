@@ -2,6 +2,7 @@
 
 #include "forms/NumberText.h"
 #include "forms/TextFile.h"
+#include "records/TableFields.h"
 #include "records/ToolTree.h"
 
 #include <QDir>
@@ -117,9 +118,9 @@ CncToolBlocks BuildCncToolBlocks(dataset::Table &TabLista, const QString &machin
     std::map<int, QString> owner;          // tool number -> the Utensile placed there
     if (!TabLista.IsEmpty()) {
         for (TabLista.First(); !TabLista.Eof(); TabLista.Next()) {
-            const QString tool = TabLista.FieldByName(QStringLiteral("Utensile")).AsString();
-            if (TabLista.FieldByName(QStringLiteral("Macchina")).AsString() != machine ||
-                TabLista.FieldByName(QStringLiteral("Assieme")).AsString() != assembly || tool == assembly)
+            const QString tool = TabLista.FieldByName(ToolListFields::Utensile).AsString();
+            if (TabLista.FieldByName(ToolListFields::Macchina).AsString() != machine ||
+                TabLista.FieldByName(ToolListFields::Assieme).AsString() != assembly || tool == assembly)
                 continue;
             int number = 0;
             if (!forms::TryStrictInteger(LastWord(tool), number)) {
@@ -137,11 +138,11 @@ CncToolBlocks BuildCncToolBlocks(dataset::Table &TabLista, const QString &machin
                 continue;
             }
             owner[number] = tool;
-            const auto value = [&](const char *field) {
-                return forms::FormatFixed(TabLista.FieldByName(QString::fromLatin1(field)).AsFloat(), 8, 3);
+            const auto value = [&](const QString &field) {
+                return forms::FormatFixed(TabLista.FieldByName(field).AsFloat(), 8, 3);
             };
-            byNumber[number] = {value("QuotaX"), value("QuotaY"),
-                                TabLista.FieldByName(QStringLiteral("Commento")).AsString(), {}, {}, {}};
+            byNumber[number] = {value(ToolListFields::QuotaX), value(ToolListFields::QuotaY),
+                                TabLista.FieldByName(ToolListFields::Commento).AsString(), {}, {}, {}};
         }
     }
     const int last = byNumber.empty() ? 0 : byNumber.rbegin()->first;

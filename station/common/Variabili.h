@@ -53,6 +53,13 @@ struct TVariabili {
 
     // Selection and editing
     QString SelectedMachine, SelectedAssembly, SelectedTool;
+    // No machine, assembly or tool selected.
+    void ClearSelection()
+    {
+        SelectedMachine.clear();
+        SelectedAssembly.clear();
+        SelectedTool.clear();
+    }
     bool EditPanelDirty = false;
     QString EditPictureFile;
     int StoreRecordId = 0;         // ID of the tool store record last shown

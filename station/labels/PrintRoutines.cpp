@@ -1,5 +1,6 @@
 #include "labels/PrintRoutines.h"
 
+#include "common/Variabili.h"
 #include "dataset/Dataset.h"
 #include "forms/DialogService.h"
 
@@ -88,3 +89,25 @@ void PrintRecordList(printing::Canvas &canvas, dataset::Table &table, const QStr
         table.Next();
     }
 }
+
+void ArchiveRecordList::Print(dataset::Table &table, const QString &title, const std::function<void()> &record)
+{
+    const TVariabili &v = Variabili;
+    const bool all = forms::dialogs().message(v.MessageTexts[87], v.ProgramTitle, forms::MsgButtons::YesNo,
+                                              forms::MsgIcon::Question) == forms::MsgResult::Yes;
+    if (!forms::dialogs().printerSetup()) return;
+    if (!Begin(title)) return;
+    PrintRecordList(printing::printer(), table, title, lines_, all, perPage_, record);
+    End();
+}
+
+bool ArchiveRecordList::Begin(const QString &title) { return BeginRecordList(printing::printer(), title, lines_); }
+
+void ArchiveRecordList::Header(const QString &title) { PrintListHeader(printing::printer(), title, lines_); }
+
+void ArchiveRecordList::FieldLine(const QString &label, const QString &value)
+{
+    PrintFieldLine(printing::printer(), lines_, label, value);
+}
+
+void ArchiveRecordList::End() { printing::printer().endDoc(); }

@@ -51,3 +51,24 @@ void PrintFieldLine(printing::Canvas &canvas, RecordListLines &lines, const QStr
 // header, then a new page. record shows the current record in its window and prints it.
 void PrintRecordList(printing::Canvas &canvas, dataset::Table &table, const QString &title, RecordListLines &lines,
                      bool all, int perPage, const std::function<void()> &record);
+
+// The printed record list of an archive window, on the printer in use.
+class ArchiveRecordList {
+public:
+    explicit ArchiveRecordList(int perPage) : perPage_(perPage) {}
+    // The print button: the question MessageTexts[87] (Yes: every record of the table, No: the
+    // shown one), the printer set-up, then the list of that title, perPage records a page;
+    // record shows the current record in the window and prints it. Nothing is printed when
+    // the set-up is cancelled or the printer would not start.
+    void Print(dataset::Table &table, const QString &title, const std::function<void()> &record);
+    // Print font and line pitch, then the job; false when the printer would not start (reported).
+    bool Begin(const QString &title);
+    void Header(const QString &title);
+    void FieldLine(const QString &label, const QString &value);
+    // Ends the print job.
+    void End();
+
+private:
+    int perPage_;
+    RecordListLines lines_;   // Hlinea and Hstampato
+};

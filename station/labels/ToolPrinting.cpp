@@ -6,6 +6,7 @@
 #include "forms/NumberText.h"
 #include "labels/PrintRoutines.h"
 #include "printing/Canvas.h"
+#include "records/TableFields.h"
 
 #include <cmath>
 
@@ -19,9 +20,9 @@ bool ForEachAssemblyTool(dataset::Table &tools, Each each)
 {
     const TVariabili &v = Variabili;
     for (tools.First(); !tools.Eof(); tools.Next()) {
-        if (tools.FieldByName(QStringLiteral("Macchina")).AsString() != v.SelectedMachine) continue;
-        const QString assembly = tools.FieldByName(QStringLiteral("Assieme")).AsString();
-        const QString tool = tools.FieldByName(QStringLiteral("Utensile")).AsString();
+        if (tools.FieldByName(ToolListFields::Macchina).AsString() != v.SelectedMachine) continue;
+        const QString assembly = tools.FieldByName(ToolListFields::Assieme).AsString();
+        const QString tool = tools.FieldByName(ToolListFields::Utensile).AsString();
         if (assembly != v.SelectedAssembly || tool == assembly) continue;
         if (!each(tool)) return false;
     }
@@ -83,11 +84,11 @@ bool ToolPrinting::PrintAssemblyList(dataset::Table &tools)
             badNumber = tool;
             return false;
         }
-        PrintToolLine(number, tools.FieldByName(QStringLiteral("Commento")).AsString(),
-                      tools.FieldByName(QStringLiteral("QuotaX")).AsFloat(),
-                      tools.FieldByName(QStringLiteral("QuotaY")).AsFloat(),
-                      tools.FieldByName(QStringLiteral("Modello")).AsString(),
-                      tools.FieldByName(QStringLiteral("Macchina")).AsString(), QStringLiteral("D"));
+        PrintToolLine(number, tools.FieldByName(ToolListFields::Commento).AsString(),
+                      tools.FieldByName(ToolListFields::QuotaX).AsFloat(),
+                      tools.FieldByName(ToolListFields::QuotaY).AsFloat(),
+                      tools.FieldByName(ToolListFields::Modello).AsString(),
+                      tools.FieldByName(ToolListFields::Macchina).AsString(), QStringLiteral("D"));
         return true;
     });
     // A tool number that is no integer stops the list: what was printed comes out, the
@@ -104,8 +105,8 @@ void ToolPrinting::PrintAssemblyLabels(dataset::Table &tools)
     if (!BeginLabels()) return;
     const QChar point = forms::LocaleDecimalSeparator();
     ForEachAssemblyTool(tools, [&](const QString &tool) {
-        PrintLabel(tool, forms::FormatFixed(tools.FieldByName(QStringLiteral("QuotaX")).AsFloat(), 8, 3, point),
-                   forms::FormatFixed(tools.FieldByName(QStringLiteral("QuotaY")).AsFloat(), 8, 3, point),
+        PrintLabel(tool, forms::FormatFixed(tools.FieldByName(ToolListFields::QuotaX).AsFloat(), 8, 3, point),
+                   forms::FormatFixed(tools.FieldByName(ToolListFields::QuotaY).AsFloat(), 8, 3, point),
                    QStringLiteral("D"));
         return true;
     });

@@ -197,9 +197,7 @@ void MachinePoll::HomeAgain()
     v.AxisDReferenced = false;
     v.AxisLReferenced = false;
     v.EditPanelDirty = false;
-    v.SelectedMachine.clear();
-    v.SelectedAssembly.clear();
-    v.SelectedTool.clear();
+    v.ClearSelection();
     v.ProfileCaptureActive = false;
     window_.ResetForHoming();
     v.RawD = v.RawL = v.OffsetD = v.OffsetL = 0;

@@ -1,6 +1,7 @@
 #include "records/MachineArchive.h"
 
 #include "forms/NumberText.h"
+#include "records/TableFields.h"
 
 QString MachineOriginText(double value)
 {
@@ -18,15 +19,14 @@ bool ReadMachineOrigin(const QString &text, double &value)
 
 bool WriteMachineRecord(dataset::Table &TabMacchine, const MachineRecordValues &values)
 {
-    const auto text = [&](const char *name, const QString &v) {
-        return TabMacchine.FieldByName(QString::fromLatin1(name)).SetAsString(v);
+    namespace F = MachineFields;
+    const auto text = [&](const QString &name, const QString &v) { return TabMacchine.FieldByName(name).SetAsString(v); };
+    const auto number = [&](const QString &name, double v) {
+        return TabMacchine.FieldByName(name).SetAsFloat(double(float(v)));
     };
-    const auto number = [&](const char *name, double v) {
-        return TabMacchine.FieldByName(QString::fromLatin1(name)).SetAsFloat(double(float(v)));
-    };
-    bool ok = text("Macchina", values.Macchina) && text("Cnc", values.Cnc) && text("Commento", values.Commento) &&
-              number("OrigineX", values.OrigineX) && number("OrigineY", values.OrigineY);
-    if (ok && values.SpostaX) ok = number("SpostaX", *values.SpostaX);
-    if (ok && values.SpostaY) ok = number("SpostaY", *values.SpostaY);
+    bool ok = text(F::Macchina, values.Macchina) && text(F::Cnc, values.Cnc) && text(F::Commento, values.Commento) &&
+              number(F::OrigineX, values.OrigineX) && number(F::OrigineY, values.OrigineY);
+    if (ok && values.SpostaX) ok = number(F::SpostaX, *values.SpostaX);
+    if (ok && values.SpostaY) ok = number(F::SpostaY, *values.SpostaY);
     return ok;
 }

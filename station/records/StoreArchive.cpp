@@ -2,21 +2,13 @@
 
 #include "common/StationSettings.h"
 #include "forms/NumberText.h"
+#include "records/TableFields.h"
+#include "records/TableWrites.h"
 
 #include <cmath>
 #include <limits>
 
 namespace {
-
-const QString FUtensile = QStringLiteral("Utensile");
-const QString FCosto = QStringLiteral("Costo");
-const QString FScorta = QStringLiteral("Scorta");
-const QString FQuantita = QStringLiteral("Quantita_attuale");
-const QString FFornitore = QStringLiteral("Fornitore");
-const QString FCommento = QStringLiteral("Commento");
-const QString FAllerta = QStringLiteral("Allerta");
-const QString FFileImmagine = QStringLiteral("FileImmagine");
-const QString FID = QStringLiteral("ID");
 
 QString orZero(const QString &text) { return text.isEmpty() ? QStringLiteral("0") : text; }
 
@@ -31,15 +23,15 @@ StoreRecordView StoreArchive::Current()
 {
     StoreRecordView v;
     StoreRecordTexts &t = v.texts;
-    t.Utensile = table_.FieldByName(FUtensile).AsString();
-    t.Costo = forms::FormatFixed(table_.FieldByName(FCosto).AsFloat(), 8, 2, separator_);
-    t.Scorta = QString::number(table_.FieldByName(FScorta).AsInteger());
-    t.Quantita = table_.FieldByName(FQuantita).AsString();
-    t.Fornitore = table_.FieldByName(FFornitore).AsString();
-    t.Commento = table_.FieldByName(FCommento).AsString();
-    t.Allerta = table_.FieldByName(FAllerta).AsBoolean();
-    v.pictureFile = table_.FieldByName(FFileImmagine).AsString();
-    v.id = int(table_.FieldByName(FID).AsInteger());
+    t.Utensile = table_.FieldByName(StoreFields::Utensile).AsString();
+    t.Costo = forms::FormatFixed(table_.FieldByName(StoreFields::Costo).AsFloat(), 8, 2, separator_);
+    t.Scorta = QString::number(table_.FieldByName(StoreFields::Scorta).AsInteger());
+    t.Quantita = table_.FieldByName(StoreFields::Quantita_attuale).AsString();
+    t.Fornitore = table_.FieldByName(StoreFields::Fornitore).AsString();
+    t.Commento = table_.FieldByName(StoreFields::Commento).AsString();
+    t.Allerta = table_.FieldByName(StoreFields::Allerta).AsBoolean();
+    v.pictureFile = table_.FieldByName(StoreFields::FileImmagine).AsString();
+    v.id = int(table_.FieldByName(StoreFields::ID).AsInteger());
     return v;
 }
 
@@ -63,56 +55,58 @@ bool StoreArchive::Convert(const StoreRecordTexts &texts, StoreNumbers &numbers,
     return true;
 }
 
-bool StoreArchive::write(const StoreRecordTexts &texts, const StoreNumbers &numbers, const QString &pictureFile)
+bool StoreArchive::fill(const StoreRecordTexts &texts, const StoreNumbers &numbers, const QString &pictureFile)
 {
-    const bool ok = table_.FieldByName(FUtensile).SetAsString(texts.Utensile) &&
-                    table_.FieldByName(FCosto).SetAsFloat(numbers.Costo) &&
-                    table_.FieldByName(FScorta).SetAsInteger(numbers.Scorta) &&
-                    table_.FieldByName(FQuantita).SetAsInteger(numbers.Quantita) &&
-                    table_.FieldByName(FFornitore).SetAsString(texts.Fornitore) &&
-                    table_.FieldByName(FCommento).SetAsString(texts.Commento) &&
-                    table_.FieldByName(FAllerta).SetAsBoolean(texts.Allerta) &&
-                    table_.FieldByName(FFileImmagine).SetAsString(pictureFile);
-    if (!ok) {
-        table_.Cancel();
-        return false;
-    }
-    return table_.Post();
+    const bool ok = table_.FieldByName(StoreFields::Utensile).SetAsString(texts.Utensile) &&
+                    table_.FieldByName(StoreFields::Costo).SetAsFloat(numbers.Costo) &&
+                    table_.FieldByName(StoreFields::Scorta).SetAsInteger(numbers.Scorta) &&
+                    table_.FieldByName(StoreFields::Quantita_attuale).SetAsInteger(numbers.Quantita) &&
+                    table_.FieldByName(StoreFields::Fornitore).SetAsString(texts.Fornitore) &&
+                    table_.FieldByName(StoreFields::Commento).SetAsString(texts.Commento) &&
+                    table_.FieldByName(StoreFields::Allerta).SetAsBoolean(texts.Allerta) &&
+                    table_.FieldByName(StoreFields::FileImmagine).SetAsString(pictureFile);
+    if (!ok) table_.Cancel();
+    return ok;
 }
 
 StoreArchive::Outcome StoreArchive::Insert(const StoreRecordTexts &texts, const QString &pictureFile)
 {
     if (texts.Utensile.isEmpty()) return Outcome::EmptyName;
-    if (table_.Locate(FUtensile, texts.Utensile)) return Outcome::NameExists;
+    if (table_.Locate(StoreFields::Utensile, texts.Utensile)) return Outcome::NameExists;
     StoreNumbers numbers;
     if (!Convert(texts, numbers, error_)) return Outcome::BadNumber;
-    table_.Append();
-    return write(texts, numbers, pictureFile) ? Outcome::Stored : Outcome::PostFailed;
+    // The name once more in the file as it is: another program may have stored it meanwhile.
+    switch (InsertNew(table_, StoreFields::Utensile, {texts.Utensile}, [&] { return fill(texts, numbers, pictureFile); })) {
+    case InsertOutcome::Stored: return Outcome::Stored;
+    case InsertOutcome::KeyTaken: return Outcome::NameExists;
+    case InsertOutcome::Refused: break;
+    }
+    return Outcome::PostFailed;
 }
 
 StoreArchive::Outcome StoreArchive::Change(const StoreRecordTexts &texts, const QString &pictureFile, int shownId)
 {
     if (texts.Utensile.isEmpty()) return Outcome::EmptyName;
-    if (!table_.Locate(FUtensile, texts.Utensile)) return Outcome::NameMissing;
+    if (!table_.Locate(StoreFields::Utensile, texts.Utensile)) return Outcome::NameMissing;
     // The shown record, else the one found by name. Writing the name of another record into
     // it would leave two records of one model.
-    if (table_.Locate(FID, shownId) && table_.FieldByName(FUtensile).AsString() != texts.Utensile)
+    if (table_.Locate(StoreFields::ID, shownId) && table_.FieldByName(StoreFields::Utensile).AsString() != texts.Utensile)
         return Outcome::NameExists;
     StoreNumbers numbers;
     if (!Convert(texts, numbers, error_)) return Outcome::BadNumber;
     table_.Edit();
-    return write(texts, numbers, pictureFile) ? Outcome::Stored : Outcome::PostFailed;
+    return fill(texts, numbers, pictureFile) && table_.Post() ? Outcome::Stored : Outcome::PostFailed;
 }
 
 bool StoreArchive::Search(const QString &prefix)
 {
     dataset::LocateOptions partial;
     partial.partialKey = true;
-    return table_.Locate(FUtensile, prefix, partial);
+    return table_.Locate(StoreFields::Utensile, prefix, partial);
 }
 
 bool StoreArchive::DeleteByName(const QString &name)
 {
-    if (!table_.Locate(FUtensile, name)) return false;
+    if (!table_.Locate(StoreFields::Utensile, name)) return false;
     return table_.Delete();
 }

@@ -35,7 +35,7 @@ public:
         NameExists,    // insert: a model of that name exists; change: another record bears it
         NameMissing,   // change: no model of that name
         BadNumber,     // a cost or stock text that does not convert (error() tells which)
-        PostFailed     // the database refused; its error box has been shown
+        PostFailed     // the database refused, or another program changed the record; its error box has been shown
     };
 
     explicit StoreArchive(dataset::Table &table, QChar decimalSeparator);
@@ -64,7 +64,8 @@ public:
     QString error() const { return error_; }
 
 private:
-    bool write(const StoreRecordTexts &texts, const StoreNumbers &numbers, const QString &pictureFile);
+    // The record's fields, the table in edit or insert state; false (reported) cancels it.
+    bool fill(const StoreRecordTexts &texts, const StoreNumbers &numbers, const QString &pictureFile);
     dataset::Table &table_;
     QChar separator_;
     QString error_;

@@ -1,5 +1,7 @@
 #include "records/ToolTree.h"
 
+#include "records/TableFields.h"
+
 namespace {
 
 QString cutAtSeparator(const QString &text)
@@ -15,10 +17,10 @@ ToolList BuildToolTree(dataset::Table &TabLista, const QString &Machine, const Q
     ToolList items;
     QString lastMachine, lastAssembly;
     if (!TabLista.Active()) return items;
-    const dataset::Field macchina = TabLista.FieldByName(QStringLiteral("Macchina"));
-    const dataset::Field assieme = TabLista.FieldByName(QStringLiteral("Assieme"));
-    const dataset::Field utensile = TabLista.FieldByName(QStringLiteral("Utensile"));
-    const dataset::Field commento = TabLista.FieldByName(QStringLiteral("Commento"));
+    const dataset::Field macchina = TabLista.FieldByName(ToolListFields::Macchina);
+    const dataset::Field assieme = TabLista.FieldByName(ToolListFields::Assieme);
+    const dataset::Field utensile = TabLista.FieldByName(ToolListFields::Utensile);
+    const dataset::Field commento = TabLista.FieldByName(ToolListFields::Commento);
     // The texts are read in place; a name is copied only when it starts an item.
     if (!TabLista.IsEmpty()) TabLista.First();
     while (!TabLista.Eof()) {
@@ -105,12 +107,12 @@ ToolRows RowsOfListItem(const ToolList &items, int highlighted)
         else if (above.kind != ToolItemKind::Tool && assembly.isEmpty()) assembly = above.text;
     }
     switch (item.kind) {
-    case ToolItemKind::Machine: return {QStringLiteral("Macchina"), {item.text}};
+    case ToolItemKind::Machine: return {ToolListFields::Macchina, {item.text}};
     case ToolItemKind::AssemblyWithTools:
-    case ToolItemKind::SingleAssembly: return {QStringLiteral("Macchina;Assieme"), {machine, item.text}};
+    case ToolItemKind::SingleAssembly: return {ToolListFields::MachineAssembly, {machine, item.text}};
     case ToolItemKind::Tool: break;
     }
-    return {QStringLiteral("Macchina;Assieme;Utensile"), {machine, assembly, cutAtSeparator(item.text)}};
+    return {ToolListFields::ToolKey, {machine, assembly, cutAtSeparator(item.text)}};
 }
 
 bool LocateToolRecord(dataset::Table &TabLista, const QString &Machine, const QString &Assembly, QString Tool)
@@ -118,7 +120,7 @@ bool LocateToolRecord(dataset::Table &TabLista, const QString &Machine, const QS
     Tool = cutAtSeparator(Tool);
     if (Tool.isEmpty()) Tool = Assembly;
     if (!TabLista.Active()) return false;
-    return TabLista.Locate(QStringLiteral("Macchina;Assieme;Utensile"), QVariantList{Machine, Assembly, Tool});
+    return TabLista.Locate(ToolListFields::ToolKey, QVariantList{Machine, Assembly, Tool});
 }
 
 QString LastWord(QString Text)

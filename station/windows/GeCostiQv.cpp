@@ -26,7 +26,6 @@ namespace {
 constexpr int DesignedTop = 190;
 constexpr int NameLength = 30;
 constexpr int TextLength = 50;
-constexpr int RecordsPerPage = 5;
 const QString PictureFilter = QStringLiteral("File Bit Map (*.bmp);;File JPEG (*.jpg);;File JPEG (*.ipeg)");
 
 QLineEdit *edit(QWidget *parent, const char *name, int x, int y, int w)
@@ -398,32 +397,20 @@ bool TFormMagazzino::FormCloseQuery()
 
 void TFormMagazzino::CmdStampaClick()
 {
-    TVariabili &v = Variabili;
     dataset::Table *t = table();
     if (!t) return;
-    // 1: Yes = every record, No = the shown one.
-    const bool all = forms::dialogs().message(v.MessageTexts[87], v.ProgramTitle, forms::MsgButtons::YesNo,
-                                              forms::MsgIcon::Question) == forms::MsgResult::Yes;
-    // 2, 3
-    if (!forms::dialogs().printerSetup()) return;
-    if (!BeginRecordList()) return;
-    // 4, 5: all records five a page, or the shown one; each is shown before it is printed.
-    PrintRecordList(printing::printer(), *t, v.MessageTexts[88], List, all, RecordsPerPage, [this] {
+    // Each record is shown before it is printed.
+    List.Print(*t, Variabili.MessageTexts[88], [this] {
         ShowStoreRecord();
         PrintStoreRecord();
     });
-    // 6
-    EndPrinting();
 }
 
-bool TFormMagazzino::BeginRecordList() { return ::BeginRecordList(printing::printer(), Variabili.MessageTexts[88], List); }
+bool TFormMagazzino::BeginRecordList() { return List.Begin(Variabili.MessageTexts[88]); }
 
-void TFormMagazzino::PrintListHeader() { ::PrintListHeader(printing::printer(), Variabili.MessageTexts[88], List); }
+void TFormMagazzino::PrintListHeader() { List.Header(Variabili.MessageTexts[88]); }
 
-void TFormMagazzino::PrintFieldLine(const QString &label, const QString &value)
-{
-    ::PrintFieldLine(printing::printer(), List, label, value);
-}
+void TFormMagazzino::PrintFieldLine(const QString &label, const QString &value) { List.FieldLine(label, value); }
 
 void TFormMagazzino::PrintStoreRecord()
 {
@@ -438,4 +425,4 @@ void TFormMagazzino::PrintStoreRecord()
     PrintFieldLine(v.MessageTexts[14], BoxAllerta->isChecked() ? QStringLiteral("OK") : QStringLiteral("  "));
 }
 
-void TFormMagazzino::EndPrinting() { printing::printer().endDoc(); }
+void TFormMagazzino::EndPrinting() { List.End(); }

@@ -60,6 +60,7 @@ public:
     void PrintFieldLine(const QString &label, const QString &value);
     void PrintStoreRecord();
     void EndPrinting();
+    static constexpr int RecordsPerPage = 5;
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -73,7 +74,7 @@ private:
     bool writeRecord(const std::function<StoreArchive::Outcome(StoreArchive &, const StoreRecordTexts &)> &write);
     void showPlaceholder();
     void emptyEdits();
-    RecordListLines List;   // Hlinea and Hstampato of the printed list
+    ArchiveRecordList List{RecordsPerPage};   // the printed list
     EditFocusWatch FocusWatch;   // last: it ends first
 };
 

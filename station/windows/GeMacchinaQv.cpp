@@ -8,6 +8,8 @@
 #include "forms/DialogService.h"
 #include "labels/PrintRoutines.h"
 #include "records/MachineArchive.h"
+#include "records/TableFields.h"
+#include "records/TableWrites.h"
 #include "windows/ArchiveEdits.h"
 #include "windows/MainWindowLink.h"
 
@@ -27,7 +29,6 @@ bool PendingShiftXSet = false, PendingShiftYSet = false;
 
 namespace {
 
-const QString MachineField = QStringLiteral("Macchina");
 constexpr int MachineNameLength = 20;
 constexpr int CommentLength = 50;
 
@@ -198,11 +199,11 @@ void TFormMacchina::emptyEdits()
 void ShowMachineRecord(TFormMacchina &Form)
 {
     dataset::Table &t = Form.Table();
-    Form.EditMAcchina->setText(t.FieldByName(MachineField).AsString());
-    setCncText(Form.EditCnc, t.FieldByName(QStringLiteral("Cnc")).AsString());
-    Form.EditCommento->setText(t.FieldByName(QStringLiteral("Commento")).AsString());
-    Form.EditOriX->setText(MachineOriginText(t.FieldByName(QStringLiteral("OrigineX")).AsFloat()));
-    Form.EditOriY->setText(MachineOriginText(t.FieldByName(QStringLiteral("OrigineY")).AsFloat()));
+    Form.EditMAcchina->setText(t.FieldByName(MachineFields::Macchina).AsString());
+    setCncText(Form.EditCnc, t.FieldByName(MachineFields::Cnc).AsString());
+    Form.EditCommento->setText(t.FieldByName(MachineFields::Commento).AsString());
+    Form.EditOriX->setText(MachineOriginText(t.FieldByName(MachineFields::OrigineX).AsFloat()));
+    Form.EditOriY->setText(MachineOriginText(t.FieldByName(MachineFields::OrigineY).AsFloat()));
     Form.EditMAcchina->setFocus();
     Form.Next->setEnabled(!t.Eof());
     Form.Prior->setEnabled(!t.Bof());
@@ -274,7 +275,7 @@ void TFormMacchina::CercaClick()
 {
     dataset::LocateOptions partial;
     partial.partialKey = true;
-    Table().Locate(MachineField, EditMAcchina->text(), partial);   // nothing found: the record stays
+    Table().Locate(MachineFields::Macchina, EditMAcchina->text(), partial);   // nothing found: the record stays
     First->setEnabled(true);
     Next->setEnabled(true);
     ShowMachineRecord(*this);
@@ -314,7 +315,7 @@ bool TFormMacchina::storeRecord(bool append)
         return false;
     }
     // The name is the key: a new one must not be there yet, a changed one must be.
-    if (t.Locate(MachineField, EditMAcchina->text()) == append) {
+    if (t.Locate(MachineFields::Macchina, EditMAcchina->text()) == append) {
         notice(v.MessageTexts[append ? 42 : 50]);
         return false;
     }
@@ -322,12 +323,19 @@ bool TFormMacchina::storeRecord(bool append)
     // nothing.
     MachineRecordValues values;
     if (!recordValues(values)) return false;
-    if (append) t.Append();
-    else t.Edit();
     // A failed write keeps the offsets waiting and the window's changes.
-    if (!WriteMachineRecord(t, values) || !t.Post()) {
-        t.Cancel();
-        return false;
+    if (append) {
+        // The name once more in the file as it is: another program may have stored it meanwhile.
+        const InsertOutcome stored =
+            InsertNew(t, MachineFields::Macchina, {values.Macchina}, [&] { return WriteMachineRecord(t, values); });
+        if (stored == InsertOutcome::KeyTaken) notice(v.MessageTexts[42]);
+        if (stored != InsertOutcome::Stored) return false;
+    } else {
+        t.Edit();
+        if (!WriteMachineRecord(t, values) || !t.Post()) {
+            t.Cancel();
+            return false;
+        }
     }
     PendingShiftXSet = false;
     PendingShiftYSet = false;
@@ -353,7 +361,7 @@ void TFormMacchina::DeleteClick()
 {
     dataset::Table &t = Table();
     if (!ask(Variabili.MessageTexts[44])) return;
-    if (!t.Locate(MachineField, EditMAcchina->text())) return;
+    if (!t.Locate(MachineFields::Macchina, EditMAcchina->text())) return;
     if (!t.Delete()) return;
     MachineFormDirty = false;
     ShowMachineRecord(*this);
@@ -432,26 +440,17 @@ bool TFormMacchina::FormCloseQuery() { return !MachineFormDirty || ask(Variabili
 
 void TFormMacchina::CmdStampaClick()
 {
-    const TVariabili &v = Variabili;
-    const bool all = forms::dialogs().message(v.MessageTexts[87], v.ProgramTitle, forms::MsgButtons::YesNo,
-                                              forms::MsgIcon::Question) == forms::MsgResult::Yes;
-    if (!forms::dialogs().printerSetup()) return;
-    if (!BeginRecordList()) return;
-    PrintRecordList(printing::printer(), Table(), v.MessageTexts[82], List, all, RecordsPerPage, [this] {
+    List.Print(Table(), Variabili.MessageTexts[82], [this] {
         ShowMachineRecord(*this);
         PrintMachineRecord();
     });
-    EndPrinting();
 }
 
-bool TFormMacchina::BeginRecordList() { return ::BeginRecordList(printing::printer(), Variabili.MessageTexts[82], List); }
+bool TFormMacchina::BeginRecordList() { return List.Begin(Variabili.MessageTexts[82]); }
 
-void TFormMacchina::PrintListHeader() { ::PrintListHeader(printing::printer(), Variabili.MessageTexts[82], List); }
+void TFormMacchina::PrintListHeader() { List.Header(Variabili.MessageTexts[82]); }
 
-void TFormMacchina::PrintFieldLine(const QString &label, const QString &value)
-{
-    ::PrintFieldLine(printing::printer(), List, label, value);
-}
+void TFormMacchina::PrintFieldLine(const QString &label, const QString &value) { List.FieldLine(label, value); }
 
 void TFormMacchina::PrintMachineRecord()
 {

@@ -90,7 +90,7 @@ private:
     // An origin edit's number (empty = 0); false (reported) when the text is no number.
     bool takeOrigin(QLineEdit *edit, double &value);
 
-    RecordListLines List;   // Hlinea and Hstampato of the printed list
+    ArchiveRecordList List{RecordsPerPage};   // the printed list
     EditFocusWatch FocusWatch;   // last: it ends first
 };
 

@@ -5,6 +5,7 @@
 #include "forms/DialogService.h"
 #include "forms/TextFile.h"
 #include "link/ControllerLink.h"
+#include "records/TableFields.h"
 #include "windows/MainWindowLink.h"
 
 #include <QApplication>
@@ -224,8 +225,8 @@ void TFrmCnc::FormShow()
     AttCncI->addItems(ReadCncTypeList(v.WorkDir));
     CncName.clear();
     if (MainWindowLink *main = MainWindow();
-        main && main->MachineTable().Active() && main->MachineTable().Locate(QStringLiteral("Macchina"), v.SelectedMachine))
-        CncName = main->MachineTable().FieldByName(QStringLiteral("Cnc")).AsString();
+        main && main->MachineTable().Active() && main->MachineTable().Locate(MachineFields::Macchina, v.SelectedMachine))
+        CncName = main->MachineTable().FieldByName(MachineFields::Cnc).AsString();
     AttCncI->setCurrentIndex(AttCncI->findText(CncName, Qt::MatchFixedString | Qt::MatchCaseSensitive));
     AttCncI->setEditText(CncName);
     // 5.

@@ -329,9 +329,7 @@ void TFormMain::FormCreate()
     // 14
     setWindowTitle(v.ProgramTitle);
     v.EditPanelDirty = false;
-    v.SelectedMachine.clear();
-    v.SelectedAssembly.clear();
-    v.SelectedTool.clear();
+    v.ClearSelection();
     v.ProfileCaptureActive = false;
     InserisceCambia->hide();
     CmdInserisce->setEnabled(true);

@@ -28,6 +28,7 @@ namespace video { class TILSegmentGauge; class TILLinearGauge; class VideoView; 
 class QFrame;
 class QLineEdit;
 class QSpinBox;
+struct ToolRecordValues;
 
 // The tool view (VisUte, and the pause picture over it): 4:3, low enough for the main window to
 // lie whole on a 1366 x 768 screen, and clear of the mode buttons at its right.
@@ -354,9 +355,9 @@ public:
     void EditQuotaXDblClick();
     void EditQuotaYDblClick();
     void ImmagineCreaClick();
-    // The panel into the current TabLista row (in edit or append state). A D, L or quantity
-    // text that is no number is reported and the row's change cancelled: false.
-    bool CopyEditPanelToRecord();
+    // The panel as the record to write; ImmagineDB takes the panel's picture. A D, L or
+    // quantity text that is no number is reported: false.
+    bool CopyEditPanelToRecord(ToolRecordValues &record);
     void CloseEditPanel();
     // The question before the panel is replaced or closed; false: keep it (answered No).
     bool AskDiscardEditPanel();

@@ -1,5 +1,6 @@
 // Databases and tool list of the main window.
 #include "common/Variabili.h"
+#include "records/TableFields.h"
 #include "windows/main/main.h"
 
 #include <QPainter>
@@ -84,7 +85,7 @@ void TFormMain::ListaTabellaMouseUp(Qt::MouseButton Button)
     // 7
     if (!v.SelectedAssembly.isEmpty() || !v.SelectedTool.isEmpty()) {
         QPixmap picture;
-        const QString file = TabellaUtensili.FieldByName(QStringLiteral("FileImmagine")).AsString();
+        const QString file = TabellaUtensili.FieldByName(ToolListFields::FileImmagine).AsString();
         if (file.isEmpty() || !picture.load(file)) picture = QPixmap();
         ImmagineDB->setPicture(picture);
     }
@@ -93,11 +94,11 @@ void TFormMain::ListaTabellaMouseUp(Qt::MouseButton Button)
     // 9
     if (!v.SelectedMachine.isEmpty()) {
         enableAll({CmdCancella, CmdModifica}, true);
-        if (TabellaMacchina.Active() && TabellaMacchina.Locate(QStringLiteral("Macchina"), v.SelectedMachine)) {
+        if (TabellaMacchina.Active() && TabellaMacchina.Locate(MachineFields::Macchina, v.SelectedMachine)) {
             VisMacchina->setCaption(v.SelectedMachine);
             VisMacchinaT->setCaption(v.SelectedMachine);
-            v.OffsetD = TabellaMacchina.FieldByName(QStringLiteral("SpostaX")).AsFloat();
-            v.OffsetL = TabellaMacchina.FieldByName(QStringLiteral("SpostaY")).AsFloat();
+            v.OffsetD = TabellaMacchina.FieldByName(MachineFields::SpostaX).AsFloat();
+            v.OffsetL = TabellaMacchina.FieldByName(MachineFields::SpostaY).AsFloat();
         } else {
             VisMacchina->setCaption(v.MessageTexts[45]);
             VisMacchinaT->setCaption(v.MessageTexts[45]);

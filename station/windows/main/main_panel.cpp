@@ -4,6 +4,9 @@
 #include "forms/DialogService.h"
 #include "forms/NumberText.h"
 #include "records/RecordPictures.h"
+#include "records/TableFields.h"
+#include "records/TableWrites.h"
+#include "records/ToolListWrites.h"
 #include "video/Instruments.h"
 #include "windows/GeCostiQv.h"
 #include "windows/GeMacchinaQv.h"
@@ -13,14 +16,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <functional>
 
 namespace {
 
-const QString FieldMacchina = QStringLiteral("Macchina");
-const QString FieldAssieme = QStringLiteral("Assieme");
-const QString FieldUtensile = QStringLiteral("Utensile");
-const QString ParkPrefix = QStringLiteral("£?");
 const QString LimeSheet = QStringLiteral("background-color: lime;");
 const QString RedSheet = QStringLiteral("background-color: red;");
 const QString BitmapFilter = QStringLiteral("File Bit Map (*.bmp)");
@@ -217,22 +215,12 @@ bool TFormMain::AskDiscardEditPanel()
     return true;
 }
 
-bool TFormMain::CopyEditPanelToRecord()
+bool TFormMain::CopyEditPanelToRecord(ToolRecordValues &record)
 {
     PanelNumbers n;
-    if (!readPanelNumbers(EditQuotaX, EditQuotay, EditQuantita, n)) {
-        TabellaUtensili.Cancel();
-        return false;
-    }
-    dataset::Table &t = TabellaUtensili;
-    t.FieldByName(FieldMacchina).SetAsString(EditMacchina->text());
-    t.FieldByName(FieldUtensile).SetAsString(EditUtensile->text());
-    t.FieldByName(QStringLiteral("Attacco")).SetAsString(EditAttacco->text());
-    t.FieldByName(QStringLiteral("Commento")).SetAsString(EditCommento->text());
-    t.FieldByName(QStringLiteral("QuotaX")).SetAsFloat(n.d);
-    t.FieldByName(QStringLiteral("QuotaY")).SetAsFloat(n.l);
-    t.FieldByName(QStringLiteral("Quantita")).SetAsInteger(n.quantity);
-    t.FieldByName(QStringLiteral("Modello")).SetAsString(EditModello->text());
+    if (!readPanelNumbers(EditQuotaX, EditQuotay, EditQuantita, n)) return false;
+    record = {EditMacchina->text(), EditUtensile->text(), EditAttacco->text(), EditCommento->text(),
+              EditModello->text(), n.d, n.l, n.quantity};
     ImmagineDB->setPicture(ImmagineCrea->picture());
     return true;
 }
@@ -250,28 +238,7 @@ namespace {
 
 bool machineInArchive(dataset::Table &machines, const QString &name)
 {
-    return machines.Active() && machines.Locate(FieldMacchina, name);
-}
-
-// A change of many rows of `t` as one transaction: all of them reach the file or none. A
-// refused write (already reported) rolls back and the table reads the file again; so is a
-// table that is not open.
-bool allOrNone(dataset::Table &t, const std::function<bool()> &change)
-{
-    dataset::Connection *c = t.GetConnection();
-    if (!t.CheckActive() || !c) return false;
-    if (!c->Begin()) return false;
-    if (change() && c->Commit()) return true;
-    c->Rollback();
-    t.Refresh();
-    return false;
-}
-
-void clearSelection()
-{
-    Variabili.SelectedMachine.clear();
-    Variabili.SelectedAssembly.clear();
-    Variabili.SelectedTool.clear();
+    return machines.Active() && machines.Locate(MachineFields::Macchina, name);
 }
 
 } // namespace
@@ -284,7 +251,7 @@ void TFormMain::CmdInserisceClick()
     const bool highlighted = ListaTabellaBox->Highlighted() >= 0;
     // 1
     if (!highlighted) {
-        clearSelection();
+        v.ClearSelection();
         BuildToolTree(QString(), QString());
     }
     // 2
@@ -333,10 +300,10 @@ void TFormMain::CmdInserisceClick()
                  true);
         v.EditPictureFile.clear();
         dataset::Table &t = TabellaUtensili;
-        EditQuotaX->setText(fixedText(t.FieldByName(QStringLiteral("QuotaX")).AsFloat()));
-        EditQuotay->setText(fixedText(t.FieldByName(QStringLiteral("QuotaY")).AsFloat()));
-        EditCommento->setText(t.FieldByName(QStringLiteral("Commento")).AsString());
-        EditModello->setText(t.FieldByName(QStringLiteral("Modello")).AsString());
+        EditQuotaX->setText(fixedText(t.FieldByName(ToolListFields::QuotaX).AsFloat()));
+        EditQuotay->setText(fixedText(t.FieldByName(ToolListFields::QuotaY).AsFloat()));
+        EditCommento->setText(t.FieldByName(ToolListFields::Commento).AsString());
+        EditModello->setText(t.FieldByName(ToolListFields::Modello).AsString());
         if (!machineInArchive(TabellaMacchina, EditMacchina->text())) {
             forms::dialogs().showMessage(v.MessageTexts[67]);
             CloseEditPanel();
@@ -346,8 +313,8 @@ void TFormMain::CmdInserisceClick()
     // 6
     if (machineInArchive(TabellaMacchina, EditMacchina->text())) {
         EditUtensile->clear();
-        v.OffsetD = float(TabellaMacchina.FieldByName(QStringLiteral("SpostaX")).AsFloat());
-        v.OffsetL = float(TabellaMacchina.FieldByName(QStringLiteral("SpostaY")).AsFloat());
+        v.OffsetD = float(TabellaMacchina.FieldByName(MachineFields::SpostaX).AsFloat());
+        v.OffsetL = float(TabellaMacchina.FieldByName(MachineFields::SpostaY).AsFloat());
         if (v.AxisDReferenced && v.AxisLReferenced)
             setShown({LblQuotaX, EditQuotaX, LblQuotaY, EditQuotay}, true);
     } else {
@@ -355,7 +322,7 @@ void TFormMain::CmdInserisceClick()
         QStringList machines;
         if (TabellaMacchina.Active()) {
             for (TabellaMacchina.First(); !TabellaMacchina.Eof(); TabellaMacchina.Next())
-                machines << TabellaMacchina.FieldByName(FieldMacchina).AsString();
+                machines << TabellaMacchina.FieldByName(MachineFields::Macchina).AsString();
         }
         machines.sort();
         SceltaMacchina->addItems(machines);
@@ -375,7 +342,7 @@ void TFormMain::CmdModificaClick()
     // 2
     LocateToolRecord(v.SelectedMachine, v.SelectedAssembly, v.SelectedAssembly);
     QPixmap picture;
-    if (!LoadRecordPicture(TabellaUtensili.FieldByName(QStringLiteral("FileImmagine")).AsString(), picture))
+    if (!LoadRecordPicture(TabellaUtensili.FieldByName(ToolListFields::FileImmagine).AsString(), picture))
         picture = QPixmap();
     ImmagineDB->setPicture(picture);
     const bool found = LocateToolRecord(v.SelectedMachine, v.SelectedAssembly, v.SelectedTool);
@@ -412,16 +379,16 @@ void TFormMain::CmdModificaClick()
     // 6
     if (ListaTabellaBox->Highlighted() >= 0 && found) {
         dataset::Table &t = TabellaUtensili;
-        EditMacchina->setText(t.FieldByName(FieldMacchina).AsString());
-        EditUtensile->setText(t.FieldByName(FieldAssieme).AsString());
-        EditAttacco->setText(t.FieldByName(QStringLiteral("Attacco")).AsString());
-        EditQuotaX->setText(fixedText(t.FieldByName(QStringLiteral("QuotaX")).AsFloat()));
-        EditQuotay->setText(fixedText(t.FieldByName(QStringLiteral("QuotaY")).AsFloat()));
-        EditQuantita->setText(t.FieldByName(QStringLiteral("Quantita")).AsString());
-        EditCommento->setText(t.FieldByName(QStringLiteral("Commento")).AsString());
-        EditModello->setText(t.FieldByName(QStringLiteral("Modello")).AsString());
+        EditMacchina->setText(t.FieldByName(ToolListFields::Macchina).AsString());
+        EditUtensile->setText(t.FieldByName(ToolListFields::Assieme).AsString());
+        EditAttacco->setText(t.FieldByName(ToolListFields::Attacco).AsString());
+        EditQuotaX->setText(fixedText(t.FieldByName(ToolListFields::QuotaX).AsFloat()));
+        EditQuotay->setText(fixedText(t.FieldByName(ToolListFields::QuotaY).AsFloat()));
+        EditQuantita->setText(t.FieldByName(ToolListFields::Quantita).AsString());
+        EditCommento->setText(t.FieldByName(ToolListFields::Commento).AsString());
+        EditModello->setText(t.FieldByName(ToolListFields::Modello).AsString());
         // The record keeps its own picture file, also one that does not load now.
-        v.EditPictureFile = t.FieldByName(QStringLiteral("FileImmagine")).AsString();
+        v.EditPictureFile = t.FieldByName(ToolListFields::FileImmagine).AsString();
         if (LoadRecordPicture(v.EditPictureFile, picture)) {
             ImmagineCrea->setPicture(picture);
             LblImmagine->setCaption(v.MessageTexts[9] + QLatin1Char(' ') + v.EditPictureFile);
@@ -446,8 +413,8 @@ void TFormMain::CmdModificaClick()
     }
     // 7
     if (machineInArchive(TabellaMacchina, EditMacchina->text())) {
-        v.OffsetD = float(TabellaMacchina.FieldByName(QStringLiteral("SpostaX")).AsFloat());
-        v.OffsetL = float(TabellaMacchina.FieldByName(QStringLiteral("SpostaY")).AsFloat());
+        v.OffsetD = float(TabellaMacchina.FieldByName(MachineFields::SpostaX).AsFloat());
+        v.OffsetL = float(TabellaMacchina.FieldByName(MachineFields::SpostaY).AsFloat());
     }
 }
 
@@ -456,17 +423,24 @@ void TFormMain::CmdModificaClick()
 void TFormMain::CmdOkClick()
 {
     TVariabili &v = Variabili;
-    dataset::Table &t = TabellaUtensili;
+    ToolListWrites writes(TabellaUtensili);
+    using Outcome = ToolListWrites::Outcome;
     const QString &selM = v.SelectedMachine, &selA = v.SelectedAssembly, &selT = v.SelectedTool;
     auto notice = [](const QString &text) { forms::dialogs().showMessage(text); };
-    auto rowExists = [&](const QString &fields, const QVariantList &values) { return t.Active() && t.Locate(fields, values); };
     auto numbersValid = [&] {
         PanelNumbers n;
         return readPanelNumbers(EditQuotaX, EditQuotay, EditQuantita, n);
     };
+    const ToolListWrites::RecordSource panel = [this](ToolRecordValues &record) { return CopyEditPanelToRecord(record); };
+    // A name the file holds already is refused; false also when the file could not be read.
+    auto assemblyNameFree = [&](const QString &machine, const QString &assembly) {
+        const Outcome checked = writes.CheckAssemblyName(machine, assembly);
+        if (checked == Outcome::NameTaken) notice(v.MessageTexts[38]);
+        return checked == Outcome::Done;
+    };
     auto modelOffer = [&] {
         const QString model = EditModello->text();
-        if (model.isEmpty() || (TabellaCosti.Active() && TabellaCosti.Locate(FieldUtensile, model))) return;
+        if (model.isEmpty() || (TabellaCosti.Active() && TabellaCosti.Locate(StoreFields::Utensile, model))) return;
         if (!ask(model + QLatin1Char(' ') + v.MessageTexts[47], v.MessageTexts[28]) || !FormMagazzino) return;
         FormMagazzino->EditUtensile->setText(model);
         StoreFormDirty = true;
@@ -501,40 +475,10 @@ void TFormMain::CmdOkClick()
     // 5: the machine renamed (or the selected assembly moved to another machine).
     if (EditModifyMode && !editM.isEmpty() && editM != selM) {
         if (!ask(v.MessageTexts[33], v.MessageTexts[4])) return;
-        if (rowExists(QStringLiteral("Macchina;Assieme"), {editM, editU})) {
-            notice(v.MessageTexts[38]);
-            return;
-        }
+        if (!assemblyNameFree(editM, editU)) return;
         bool parked = false;
-        const QString parkedName = ParkPrefix + selM;
-        auto locateOld = [&] {
-            return selA.isEmpty() ? t.Locate(FieldMacchina, selM)
-                                  : t.Locate(QStringLiteral("Macchina;Assieme"), QVariantList{selM, selA});
-        };
-        const bool written = allOrNone(t, [&] {
-            while (locateOld()) {
-                const QString a = t.FieldByName(FieldAssieme).AsString();
-                const QString u = t.FieldByName(FieldUtensile).AsString();
-                if (t.Locate(QStringLiteral("Utensile;Macchina;Assieme"), QVariantList{u, editM, a})) {
-                    t.Edit();
-                    t.FieldByName(FieldMacchina).SetAsString(parkedName);
-                    parked = true;
-                } else {
-                    t.Locate(QStringLiteral("Macchina;Assieme;Utensile"), QVariantList{selM, a, u});
-                    t.Edit();
-                    t.FieldByName(FieldMacchina).SetAsString(editM);
-                }
-                if (!t.Post()) return false;
-            }
-            // The parked rows go back under the old name.
-            while (t.Locate(FieldMacchina, parkedName)) {
-                t.Edit();
-                t.FieldByName(FieldMacchina).SetAsString(selM);
-                if (!t.Post()) return false;
-            }
-            return true;
-        });
-        if (!written) return;   // the provider's error was shown; the panel stays open
+        // A refusal was shown by the provider's error; the panel stays open.
+        if (writes.RenameMachine(selM, selA, editM, parked) != Outcome::Done) return;
         if (parked) notice(v.MessageTexts[37]);
         InserisceCambia->hide();
         v.EditPanelDirty = false;
@@ -543,39 +487,19 @@ void TFormMain::CmdOkClick()
     }
     // 6: the selected assembly renamed.
     if (EditModifyMode && selT.isEmpty() && !editU.isEmpty() && editU != selA) {
-        if (rowExists(QStringLiteral("Macchina;Assieme"), {selM, editU})) {
-            notice(v.MessageTexts[38]);
-            return;
-        }
+        if (!assemblyNameFree(selM, editU)) return;
         if (!numbersValid()) return;
-        const bool written = allOrNone(t, [&] {
-            while (t.Locate(QStringLiteral("Macchina;Assieme"), QVariantList{selM, selA})) {
-                t.Edit();
-                if (t.FieldByName(FieldUtensile).AsString() == selA && !CopyEditPanelToRecord()) return false;
-                t.FieldByName(FieldAssieme).SetAsString(editU);
-                if (!t.Post()) return false;
-            }
-            return true;
-        });
-        if (!written) return;
+        if (writes.RenameAssembly(selM, selA, editU, panel) != Outcome::Done) return;
         v.EditPanelDirty = false;
         CloseEditPanel();
         return;
     }
-    // 7: the selected tool renamed.
+    // 7: the selected tool renamed; when its row is gone, it is stored as in 8.
     if (EditModifyMode && !selT.isEmpty() && !editU.isEmpty() && editU != selT) {
-        if (rowExists(QStringLiteral("Macchina;Assieme"), {editM, editU})) {
-            notice(v.MessageTexts[38]);
-            return;
-        }
-        if (LocateToolRecord(selM, selA, selT)) {
-            t.Edit();
-            if (!CopyEditPanelToRecord()) return;
-            if (selA == selT) {
-                t.FieldByName(FieldAssieme).SetAsString(editU);
-                t.FieldByName(FieldUtensile).SetAsString(editU);
-            }
-            if (!t.Post()) return;
+        if (!assemblyNameFree(editM, editU)) return;
+        const Outcome renamed = writes.RenameTool(selM, selA, selT, editU, panel);
+        if (renamed == Outcome::Refused) return;
+        if (renamed == Outcome::Done) {
             v.EditPanelDirty = false;
             CloseEditPanel();
             return;
@@ -587,16 +511,14 @@ void TFormMain::CmdOkClick()
         CloseEditPanel();
         return;
     }
-    // 8: store the record.
-    if (LocateToolRecord(editM, selA, editU)) {
+    // 8: store the record. A new one is looked for in the file; a changed one is the record the
+    // panel shows, written against what was read.
+    const Outcome found = writes.FindTool(editM, selA, editU, !EditModifyMode);
+    if (found == Outcome::Refused) return;
+    if (found == Outcome::Done) {
         if (!ask(v.MessageTexts[31], v.MessageTexts[4])) return;
         if (!numbersValid()) return;
-        LocateToolRecord(editM, selA, editU);
-        t.Edit();
-        if (!CopyEditPanelToRecord()) return;
-        t.FieldByName(FieldAssieme).SetAsString(selA);
-        t.FieldByName(QStringLiteral("FileImmagine")).SetAsString(v.EditPictureFile);
-        if (!t.Post()) return;
+        if (writes.Replace(editM, selA, editU, panel, v.EditPictureFile) != Outcome::Done) return;
         v.EditPanelDirty = false;
         CloseEditPanel();
         modelOffer();
@@ -606,23 +528,10 @@ void TFormMain::CmdOkClick()
     v.EditPanelDirty = false;
     modelOffer();
     const QString assembly = selA.isEmpty() ? editU : selA;
-    if (rowExists(QStringLiteral("Macchina;Utensile;Assieme"), {selM, editU, assembly})) {
-        notice(v.MessageTexts[38]);
+    const Outcome stored = writes.Append(selM, assembly, editU, panel, v.EditPictureFile);
+    if (stored == Outcome::NameTaken) notice(v.MessageTexts[38]);
+    if (stored != Outcome::Done) {
         v.EditPanelDirty = true;   // refused: the panel keeps its unsaved contents
-        return;
-    }
-    if (!t.Append()) {   // a table that is not open was reported
-        v.EditPanelDirty = true;
-        return;
-    }
-    t.FieldByName(FieldAssieme).SetAsString(assembly);
-    if (!CopyEditPanelToRecord()) {
-        v.EditPanelDirty = true;
-        return;
-    }
-    t.FieldByName(QStringLiteral("FileImmagine")).SetAsString(v.EditPictureFile);
-    if (!t.Post()) {
-        v.EditPanelDirty = true;
         return;
     }
     CloseEditPanel();
@@ -664,10 +573,10 @@ void TFormMain::CmdCancellaClick()
     };
     // A machine or an assembly goes whole or not at all.
     if (question == 36) deleteRows();
-    else allOrNone(t, deleteRows);
+    else WriteAllOrNone(t, deleteRows);
     InserisceCambia->hide();
     v.EditPanelDirty = false;
-    clearSelection();
+    v.ClearSelection();
     BuildToolTree(QString(), QString());
     setEnabledAll({CmdCancella, CmdModifica}, false);
     PannelloDB->hide();
@@ -676,7 +585,7 @@ void TFormMain::CmdCancellaClick()
 void TFormMain::CmdClearClick()
 {
     if (!AskDiscardEditPanel()) return;
-    clearSelection();
+    Variabili.ClearSelection();
     BuildToolTree(QString(), QString());
     setEnabledAll({CmdCancella, CmdModifica, CmdInvioCnc}, false);
     setEnabledAll({CmdInserisce, CMdMacchina, CmdDIretta, CmdHome}, true);
@@ -707,7 +616,7 @@ void TFormMain::CmdScaricaMagaClick()
     TVariabili &v = Variabili;
     dataset::Table &store = TabellaCosti;
     const QString model = EditModello->text();
-    if (model.isEmpty() || !store.Active() || !store.Locate(FieldUtensile, model)) return;
+    if (model.isEmpty() || !store.Active() || !store.Locate(StoreFields::Utensile, model)) return;
     if (forms::dialogs().message(v.MessageTexts[85], v.MessageTexts[54], forms::MsgButtons::YesNo,
                                  forms::MsgIcon::Question) != forms::MsgResult::Yes)
         return;
@@ -716,11 +625,11 @@ void TFormMain::CmdScaricaMagaClick()
         errorBox(forms::NotAnIntegerText(EditQuantita->text()));
         return;
     }
-    const qint64 left = store.FieldByName(QStringLiteral("Quantita_attuale")).AsInteger() - quantity;
-    if (left < store.FieldByName(QStringLiteral("Scorta")).AsInteger())
+    const qint64 left = store.FieldByName(StoreFields::Quantita_attuale).AsInteger() - quantity;
+    if (left < store.FieldByName(StoreFields::Scorta).AsInteger())
         forms::dialogs().showMessage(v.MessageTexts[84] + QLatin1Char(' ') + v.MessageTexts[80]);
     store.Edit();
-    store.FieldByName(QStringLiteral("Quantita_attuale")).SetAsInteger(left);
+    store.FieldByName(StoreFields::Quantita_attuale).SetAsInteger(left);
     store.Post();
 }
 
@@ -747,8 +656,8 @@ void TFormMain::EditModelloExit()
     TVariabili &v = Variabili;
     EditModello->setStyleSheet(QString());
     const QString model = EditModello->text();
-    if (model.isEmpty() || !TabellaCosti.Active() || !TabellaCosti.Locate(FieldUtensile, model)) return;
-    v.EditPictureFile = TabellaCosti.FieldByName(QStringLiteral("FileImmagine")).AsString();
+    if (model.isEmpty() || !TabellaCosti.Active() || !TabellaCosti.Locate(StoreFields::Utensile, model)) return;
+    v.EditPictureFile = TabellaCosti.FieldByName(StoreFields::FileImmagine).AsString();
     LblImmagine->setCaption(v.MessageTexts[9] + QLatin1Char(' ') + v.EditPictureFile);
     QPixmap picture;
     ImmagineCrea->setPicture(LoadRecordPicture(v.EditPictureFile, picture) ? picture : ImmagineSup->picture());

@@ -1,6 +1,7 @@
 #include "dataset/Dataset.h"
 #include "forms/DialogService.h"
 #include "LockedFile.h"
+#include "OtherProgram.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -767,6 +768,167 @@ TEST_F(DatasetTest, ManyPostsAndDeletesKeepTheOrderTheCursorAndSharedTexts)
     EXPECT_EQ(table.FieldByName("ID").AsInteger(), current);
     EXPECT_EQ(walk(), expectedOrder(false));
     EXPECT_TRUE(dialogs.script.asked.empty());
+}
+
+} // namespace
+
+// ---- Records another program changes ----
+
+namespace {
+
+// The file's rows as "Macchina/Assieme/Utensile/Commento/QuotaX", in ID order, nulls as NULL.
+QStringList fileRows(const QString &file)
+{
+    return testfaults::OtherProgram(file).rows(
+        "SELECT IFNULL(Macchina,'NULL') || '/' || IFNULL(Assieme,'NULL') || '/' || IFNULL(Utensile,'NULL') || '/' ||"
+        " IFNULL(Commento,'NULL') || '/' || IFNULL(QuotaX,'NULL') FROM TabLista ORDER BY ID");
+}
+
+TEST_F(DatasetTest, AChangeOrDeleteTakesOnlyItsRecordAsReadElseItIsRefusedAndTheRowsAreReadAgain)
+{
+    enum class Op { Change, Delete };
+    testfaults::OtherProgram other(path);
+    // Other records under the same row ids.
+    const QString XRows = "DELETE FROM TabLista; INSERT INTO TabLista (ID, Macchina, Assieme, Utensile, Commento, QuotaX)"
+                          " VALUES (1, 'X1', 'XA', 'X2', 'one', 1.5), (2, 'X1', 'XA', 'X3', 'two', 0);";
+    struct Case {
+        const char *what;
+        const char *commentT1;                  // T1's Commento as stored (SQL), QuotaX below
+        const char *quotaT1;
+        std::function<void()> other;            // what another program does while the rows are read
+        Op op;
+        bool refused;
+        QStringList after;                      // the file's rows
+    };
+    const Case cases[] = {
+        {"nothing else", "'one'", "1.5", [] {}, Op::Change, false, {"M1/A1/T1/station/1.5", "M1/A1/T2/two/0"}},
+        {"nothing else", "'one'", "1.5", [] {}, Op::Delete, false, {"M1/A1/T2/two/0"}},
+        {"a null and a blob read as they are", "NULL", "CAST('7' AS BLOB)", [] {}, Op::Change, false,
+         {"M1/A1/T1/station/7", "M1/A1/T2/two/0"}},
+        {"a null and a blob read as they are", "NULL", "CAST('7' AS BLOB)", [] {}, Op::Delete, false, {"M1/A1/T2/two/0"}},
+        // More digits than the 32-bit value that reads them: the stored value is matched.
+        {"a decimal untouched", "'one'", "2.0000001", [] {}, Op::Delete, false, {"M1/A1/T2/two/0"}},
+        {"a decimal changed below what a 32-bit value shows", "'one'", "2.0000001",
+         [&] { ASSERT_TRUE(other.exec("UPDATE TabLista SET QuotaX = 2.0000002 WHERE Utensile = 'T1'")); }, Op::Delete, true,
+         {"M1/A1/T1/one/2.0000002", "M1/A1/T2/two/0"}},
+        {"the comment changed", "'one'", "1.5", [&] { ASSERT_TRUE(other.exec("UPDATE TabLista SET Commento = 'other' WHERE Utensile = 'T1'")); },
+         Op::Change, true, {"M1/A1/T1/other/1.5", "M1/A1/T2/two/0"}},
+        {"the comment changed", "'one'", "1.5", [&] { ASSERT_TRUE(other.exec("UPDATE TabLista SET Commento = 'other' WHERE Utensile = 'T1'")); },
+         Op::Delete, true, {"M1/A1/T1/other/1.5", "M1/A1/T2/two/0"}},
+        {"the record deleted", "'one'", "1.5", [&] { ASSERT_TRUE(other.exec("DELETE FROM TabLista WHERE Utensile = 'T1'")); }, Op::Change, true,
+         {"M1/A1/T2/two/0"}},
+        {"the record deleted", "'one'", "1.5", [&] { ASSERT_TRUE(other.exec("DELETE FROM TabLista WHERE Utensile = 'T1'")); }, Op::Delete, true,
+         {"M1/A1/T2/two/0"}},
+        {"the file copied over in place", "'one'", "1.5",
+         [&] { ASSERT_TRUE(other.copyOver(other.changedCopy(XRows))); },
+         Op::Change, true, {"X1/XA/X2/one/1.5", "X1/XA/X3/two/0"}},
+        {"the file copied over in place", "'one'", "1.5",
+         [&] { ASSERT_TRUE(other.copyOver(other.changedCopy(XRows))); },
+         Op::Delete, true, {"X1/XA/X2/one/1.5", "X1/XA/X3/two/0"}},
+        // The same record in the new file: still refused, the rows read came from the old one.
+        {"the file replaced by rename", "'one'", "1.5",
+         [&] { ASSERT_TRUE(other.renameOnto(other.changedCopy("DELETE FROM TabLista WHERE ID = 2"))); },
+         Op::Change, true, {"M1/A1/T1/one/1.5"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what + std::string(c.op == Op::Change ? " / change" : " / delete"));
+        dialogs.script.asked.clear();
+        table.Close();
+        connection.Close();
+        QFile::remove(path);
+        sqlite3 *db = nullptr;
+        sqlite3_open(path.toUtf8().constData(), &db);
+        sqlite3_exec(db, Schema, nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        exec(QStringLiteral("INSERT INTO TabLista (Macchina, Assieme, Utensile, Commento, QuotaX) VALUES"
+                            " ('M1', 'A1', 'T1', %1, %2), ('M1', 'A1', 'T2', 'two', 0)")
+                 .arg(c.commentT1, c.quotaT1));
+        Table &t = open();
+        ASSERT_TRUE(t.Locate("Utensile", "T1"));
+        c.other();
+        bool done = false;
+        if (c.op == Op::Change) {
+            t.Edit();
+            // As the edit panel writes a tool: its names and its comment.
+            t.FieldByName("Macchina").SetAsString("M1");
+            t.FieldByName("Utensile").SetAsString("T1");
+            t.FieldByName("Commento").SetAsString("station");
+            done = t.Post();
+        } else {
+            done = t.Delete();
+        }
+        EXPECT_EQ(done, !c.refused);
+        EXPECT_EQ(fileRows(path), c.after);
+        if (!c.refused) {
+            EXPECT_TRUE(dialogs.script.asked.empty());
+            continue;
+        }
+        ASSERT_EQ(dialogs.script.asked.size(), 1u);
+        EXPECT_EQ(dialogs.script.asked[0].text, RecordChangedText);
+        EXPECT_EQ(dialogs.script.asked[0].icon, forms::MsgIcon::Error);
+        EXPECT_EQ(t.GetState(), State::Browse);
+        // The rows are the file's now, and the same change is made again over them.
+        QStringList shown;
+        for (t.First(); !t.Eof(); t.Next())
+            shown << key() + "/" + t.FieldByName("Commento").AsString() + "/" + t.FieldByName("QuotaX").AsString();
+        QStringList expected;
+        for (QString r : c.after) expected << r.replace("NULL", "");
+        EXPECT_EQ(shown, expected);
+        if (c.after.size() == 1 && c.op == Op::Change && t.Locate("Utensile", "T1")) {
+            t.Edit();
+            t.FieldByName("Commento").SetAsString("station");
+            EXPECT_TRUE(t.Post());
+            EXPECT_EQ(fileRows(path), QStringList{"M1/A1/T1/station/1.5"}) << "written into the file of that name";
+        }
+    }
+}
+
+TEST_F(DatasetTest, FileHoldsAsksTheFileAndLeavesTheRowsRead)
+{
+    addTool("M1", "A1", "T1");
+    exec("INSERT INTO TabLista (Macchina, Assieme) VALUES ('M2', NULL)");
+    Table &t = open();
+    ASSERT_TRUE(t.Locate("Utensile", "T1"));
+    exec("INSERT INTO TabLista (Macchina, Assieme, Utensile) VALUES ('M1', 'A9', 'T9')");
+    struct Case {
+        QString fields;
+        QVariantList values;
+        bool holds;
+    } cases[] = {
+        {"Macchina;Assieme", {"M1", "A9"}, true},    // stored by the other program
+        {"Macchina;Assieme", {"M1", "a9"}, false},   // whole texts
+        {"Macchina;Assieme", {"M2", ""}, true},      // a null text is the empty one, as Locate has it
+        {"Macchina;Assieme;Utensile", {"M1", "A1", "T1"}, true},
+        {"Macchina;Assieme;Utensile", {"M1", "A1", "T"}, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(t.FileHolds(c.fields, c.values), std::optional<bool>(c.holds)) << c.values.value(1).toString().toStdString();
+    EXPECT_EQ(key(), "M1/A1/T1");
+    EXPECT_EQ(t.RecordCount(), 2) << "the rows read stay";
+    EXPECT_TRUE(dialogs.script.asked.empty());
+    {
+        testfaults::LockedFile other(path);
+        ASSERT_TRUE(other.locked());
+        EXPECT_EQ(t.FileHolds("Macchina", {"M1"}), std::nullopt);
+        ASSERT_EQ(dialogs.script.asked.size(), 1u);
+        EXPECT_TRUE(dialogs.script.asked[0].text.contains("database is locked"));
+    }
+}
+
+TEST_F(DatasetTest, APrefixOfNoTextFindsTheFirstRowAlsoWhenItsTextIsNull)
+{
+    exec("INSERT INTO TabLista (Macchina, Commento) VALUES (NULL, 'null name'), ('', 'empty name'), ('A10', 'a')");
+    Table &t = open("Macchina ASC");
+    LocateOptions prefix;
+    prefix.partialKey = true;
+    for (const QVariant &empty : {QVariant(QString()), QVariant(QString(""))}) {
+        t.Last();
+        ASSERT_TRUE(t.Locate("Macchina", empty, prefix));
+        EXPECT_EQ(t.FieldByName("Commento").AsString(), "null name");
+        t.Last();
+        ASSERT_TRUE(t.Locate("Macchina", empty));
+        EXPECT_EQ(t.FieldByName("Commento").AsString(), "null name") << "as an exact search finds it";
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // form, the printed record list on a recording canvas, and the main window's archive button.
 #include "common/Sottoprogrammi.h"
 #include "forms/DialogService.h"
+#include "OtherProgram.h"
 #include "platform/printing/PdfText.h"
 #include "printing/QtCanvas.h"
 #include "printing/RecordingCanvas.h"
@@ -810,3 +811,118 @@ TEST_F(MachinesArchive, NoControlCoversAnother)
     ASSERT_TRUE(windowinput::showActive(win));
     EXPECT_EQ(windowinput::coveredControls(win), QStringList());
 }
+
+// ---- Records another program changes, met by the operator in the window ----
+
+namespace {
+
+// The file's machines as "Macchina|Cnc|Commento|OrigineX", by name.
+QStringList storedMachines(const QString &file)
+{
+    return testfaults::OtherProgram(file).rows("SELECT IFNULL(Macchina,'') || '|' || IFNULL(Cnc,'') || '|' ||"
+                                               " IFNULL(Commento,'') || '|' || IFNULL(OrigineX,'') FROM TabMacchine"
+                                               " ORDER BY Macchina");
+}
+
+enum class MachineAct { Change, Delete, Insert };
+
+struct SharedMachineCase {
+    const char *name;
+    std::function<bool(testfaults::OtherProgram &)> other;   // while the window shows A10
+    MachineAct act;
+    QStringList asked;
+    QStringList rows;        // the file's machines afterwards
+    QStringList askedAgain;  // a second press of the same button: its questions
+    QStringList rowsAgain;
+};
+
+void PrintTo(const SharedMachineCase &c, std::ostream *os) { *os << c.name; }
+
+class SharedMachines : public MachinesArchive, public ::testing::WithParamInterface<SharedMachineCase> {};
+
+const QString Changed = dataset::RecordChangedText;
+const QStringList Others = {"B7|HEID||0", "MA20|FANUC|lathe|12.5"};
+QStringList plus(QStringList rows)
+{
+    rows << Others;
+    rows.sort();
+    return rows;
+}
+
+const auto ChangedComment = [](testfaults::OtherProgram &o) {
+    return o.exec("UPDATE TabMacchine SET Commento = 'theirs' WHERE Macchina = 'A10'");
+};
+
+const SharedMachineCase SharedMachineCases[] = {
+    {"ChangedRecordIsNotWrittenOver", ChangedComment, MachineAct::Change, {Changed}, plus({"A10|OLD|theirs|80"}), {},
+     plus({"A10|OLD|mill|90"})},
+    {"ChangedRecordIsNotDeleted",
+     [](testfaults::OtherProgram &o) { return o.exec("UPDATE TabMacchine SET Cnc = 'NEW' WHERE Macchina = 'A10'"); },
+     MachineAct::Delete, {"M44", Changed}, plus({"A10|NEW|mill|80"}), {"M44"}, Others},
+    {"RenamedRecordIsNotWrittenOver",
+     [](testfaults::OtherProgram &o) { return o.exec("UPDATE TabMacchine SET Macchina = 'A11' WHERE Macchina = 'A10'"); },
+     MachineAct::Change, {Changed}, plus({"A11|OLD|mill|80"}), {"M50"}, plus({"A11|OLD|mill|80"})},
+    {"NameAnotherProgramStoredIsRefused",
+     [](testfaults::OtherProgram &o) { return o.exec("INSERT INTO TabMacchine (Macchina, Commento) VALUES ('C1', 'theirs')"); },
+     MachineAct::Insert, {"M42"}, plus({"A10|OLD|mill|80", "C1||theirs|"}), {}, {}},
+    {"FileCopiedOverInPlaceKeepsItsRecords",
+     [](testfaults::OtherProgram &o) {
+         return o.copyOver(o.changedCopy("UPDATE TabMacchine SET Macchina = 'X' || ID, Commento = 'x'"));
+     },
+     MachineAct::Change, {Changed}, {"X1|FANUC|x|12.5", "X2|OLD|x|80", "X3|HEID|x|0"}, {"M50"},
+     {"X1|FANUC|x|12.5", "X2|OLD|x|80", "X3|HEID|x|0"}},
+    {"FileReplacedByRenameIsReadAndWrittenAgain",
+     [](testfaults::OtherProgram &o) {
+         return o.renameOnto(o.changedCopy("UPDATE TabMacchine SET Commento = 'theirs' WHERE Macchina = 'A10'"));
+     },
+     MachineAct::Change, {Changed}, plus({"A10|OLD|theirs|80"}), {}, plus({"A10|OLD|mill|90"})},
+};
+
+TEST_P(SharedMachines, TheOperatorsWriteMeetsTheFileAsItIs)
+{
+    const SharedMachineCase &c = GetParam();
+    start(ThreeMachines);
+    forms::ScopedDialogs d;
+    open();   // A10
+    ASSERT_TRUE(windowinput::showActive(win));
+    ASSERT_EQ(win->EditMAcchina->text(), "A10");
+    testfaults::OtherProgram other(file());
+    ASSERT_TRUE(c.other(other)) << other.error().toStdString();
+    QToolButton *button = c.act == MachineAct::Change ? win->Change : c.act == MachineAct::Delete ? win->Delete : win->Insert;
+    QLineEdit *typed = c.act == MachineAct::Insert ? win->EditMAcchina : win->EditOriX;
+    const QString text = c.act == MachineAct::Insert ? "C1" : "90";
+    windowinput::retype(typed, text);
+    if (c.act == MachineAct::Delete) d.script.answer(forms::MsgResult::Yes);
+    windowinput::click(button);
+    EXPECT_EQ(d.script.texts(), c.asked);
+    EXPECT_EQ(storedMachines(file()), c.rows);
+    // The window keeps what the operator typed, still to be stored.
+    EXPECT_EQ(typed->text(), text);
+    EXPECT_TRUE(MachineFormDirty);
+    if (c.rowsAgain.isEmpty()) return;
+    d.script.asked.clear();
+    if (c.act == MachineAct::Delete) d.script.answer(forms::MsgResult::Yes);
+    windowinput::click(button);
+    EXPECT_EQ(d.script.texts(), c.askedAgain);
+    EXPECT_EQ(storedMachines(file()), c.rowsAgain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SharedMachines, ::testing::ValuesIn(SharedMachineCases),
+                         [](const ::testing::TestParamInfo<SharedMachineCase> &i) { return std::string(i.param.name); });
+
+TEST_F(MachinesArchive, SearchWithAnEmptyBoxShowsTheFirstRecordAlsoWhenItsNameIsNull)
+{
+    start(QString::fromLatin1(ThreeMachines) + "; INSERT INTO TabMacchine (Macchina, Commento) VALUES (NULL, 'no name')");
+    forms::ScopedDialogs d;
+    open();
+    ASSERT_TRUE(windowinput::showActive(win));
+    windowinput::click(win->Last);
+    ASSERT_EQ(win->EditMAcchina->text(), "MA20");
+    windowinput::retype(win->EditMAcchina, "");
+    windowinput::key(win->EditMAcchina, Qt::Key_Backspace);
+    windowinput::click(win->Cerca);
+    EXPECT_EQ(win->EditCommento->text(), "no name");
+    EXPECT_EQ(win->EditMAcchina->text(), "");
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "forms/Controls.h"
 #include "forms/DialogService.h"
 #include "forms/NumberText.h"
+#include "OtherProgram.h"
 #include "labels/PrintRoutines.h"
 #include "launch/Launchers.h"
 #include "platform/printing/PdfText.h"
@@ -869,3 +870,100 @@ TEST_F(StoreWindow, NoControlCoversAnother)
     ASSERT_TRUE(windowinput::showActive(store));
     EXPECT_EQ(windowinput::coveredControls(store), QStringList());
 }
+
+// ---- Records another program changes, met by the operator in the window ----
+
+namespace {
+
+enum class StoreAct { Change, Delete, Insert };
+
+struct SharedStoreCase {
+    const char *name;
+    std::function<bool(testfaults::OtherProgram &)> other;   // while the window shows FRESA A
+    StoreAct act;
+    QStringList asked;
+    QStringList rows;        // the file's records afterwards, by ID
+    QStringList askedAgain;  // a second press of the same button: its questions
+    QStringList rowsAgain;
+};
+
+void PrintTo(const SharedStoreCase &c, std::ostream *os) { *os << c.name; }
+
+class SharedStore : public StoreWindow, public ::testing::WithParamInterface<SharedStoreCase> {};
+
+const QString Changed = dataset::RecordChangedText;
+const QString B = "FRESA B|12.5|3|7|Sup B|com B|1|b.bmp", A = "FRESA A|2|1|0|Sup A|com A|0|",
+              P = "PUNTA|0.25|10|4|Sup P|com P|0|missing.bmp";
+const QString ATheirs = "FRESA A|2|1|0|theirs|com A|0|";
+const QStringList XRows = {"X1|12.5|3|7|Sup B|com B|1|b.bmp", "X2|2|1|0|Sup A|com A|0|", "X3|0.25|10|4|Sup P|com P|0|missing.bmp"};
+const auto TheirSupplier = [](testfaults::OtherProgram &o) {
+    return o.exec("UPDATE TabCosti SET Fornitore = 'theirs' WHERE Utensile = 'FRESA A'");
+};
+
+const SharedStoreCase SharedStoreCases[] = {
+    {"ChangedRecordIsNotWrittenOver", TheirSupplier, StoreAct::Change, {Changed}, {B, ATheirs, P}, {},
+     {B, "FRESA A|5|1|0|Sup A|com A|0|", P}},
+    {"ChangedRecordIsNotDeleted", TheirSupplier, StoreAct::Delete, {"M44", Changed}, {B, ATheirs, P}, {"M44"}, {B, P}},
+    {"RenamedRecordIsNotWrittenOver",
+     [](testfaults::OtherProgram &o) { return o.exec("UPDATE TabCosti SET Utensile = 'FRESA Z' WHERE Utensile = 'FRESA A'"); },
+     StoreAct::Change, {Changed}, {B, "FRESA Z|2|1|0|Sup A|com A|0|", P}, {"M50"}, {B, "FRESA Z|2|1|0|Sup A|com A|0|", P}},
+    {"NameAnotherProgramStoredIsRefused",
+     [](testfaults::OtherProgram &o) { return o.exec("INSERT INTO TabCosti (Utensile) VALUES ('NEW')"); }, StoreAct::Insert,
+     {"M40"}, {B, A, P, "NEW|NULL|NULL|NULL|NULL|NULL|NULL|NULL"}, {}, {}},
+    {"FileCopiedOverInPlaceKeepsItsRecords",
+     [](testfaults::OtherProgram &o) { return o.copyOver(o.changedCopy("UPDATE TabCosti SET Utensile = 'X' || ID")); },
+     StoreAct::Change, {Changed}, XRows, {"M50"}, XRows},
+    {"FileReplacedByRenameIsReadAndWrittenAgain",
+     [](testfaults::OtherProgram &o) {
+         return o.renameOnto(o.changedCopy("UPDATE TabCosti SET Fornitore = 'theirs' WHERE Utensile = 'FRESA A'"));
+     },
+     StoreAct::Change, {Changed}, {B, ATheirs, P}, {}, {B, "FRESA A|5|1|0|Sup A|com A|0|", P}},
+};
+
+TEST_P(SharedStore, TheOperatorsWriteMeetsTheFileAsItIs)
+{
+    const SharedStoreCase &c = GetParam();
+    start(ThreeModels);
+    open();   // FRESA A
+    ASSERT_TRUE(windowinput::showActive(store));
+    ASSERT_EQ(shownName(), "FRESA A");
+    testfaults::OtherProgram other(work.file(StoreFile));
+    ASSERT_TRUE(c.other(other)) << other.error().toStdString();
+    forms::SpeedButton *button = c.act == StoreAct::Change ? store->Change : c.act == StoreAct::Delete ? store->Delete
+                                                                                                     : store->Insert;
+    QLineEdit *typed = c.act == StoreAct::Insert ? store->EditUtensile : store->EditCosto;
+    const QString text = c.act == StoreAct::Insert ? "NEW" : "5";
+    windowinput::retype(typed, text);
+    if (c.act == StoreAct::Delete) dialogs.script.answer(forms::MsgResult::Yes);
+    windowinput::click(button);
+    EXPECT_EQ(dialogs.script.texts(), c.asked);
+    EXPECT_EQ(rows(), c.rows);
+    // The window keeps what the operator typed, still to be stored.
+    EXPECT_EQ(typed->text(), text);
+    EXPECT_TRUE(StoreFormDirty);
+    if (c.rowsAgain.isEmpty()) return;
+    dialogs.script.asked.clear();
+    if (c.act == StoreAct::Delete) dialogs.script.answer(forms::MsgResult::Yes);
+    windowinput::click(button);
+    EXPECT_EQ(dialogs.script.texts(), c.askedAgain);
+    EXPECT_EQ(rows(), c.rowsAgain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SharedStore, ::testing::ValuesIn(SharedStoreCases),
+                         [](const ::testing::TestParamInfo<SharedStoreCase> &i) { return std::string(i.param.name); });
+
+TEST_F(StoreWindow, SearchWithAnEmptyBoxShowsTheFirstRecordAlsoWhenItsNameIsNull)
+{
+    start(ThreeModels + ", (NULL, 0, 0, 0, '', 'no name', 0, '')");
+    open();
+    ASSERT_TRUE(windowinput::showActive(store));
+    windowinput::click(store->Last);
+    ASSERT_EQ(shownName(), "PUNTA");
+    windowinput::retype(store->EditUtensile, "");
+    windowinput::key(store->EditUtensile, Qt::Key_Backspace);
+    windowinput::click(store->Cerca);
+    EXPECT_EQ(store->EditCommento->text(), "no name");
+    EXPECT_EQ(shownName(), "");
+}
+
+} // namespace

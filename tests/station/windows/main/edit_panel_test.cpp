@@ -5,6 +5,7 @@
 #include "forms/DialogService.h"
 #include "forms/NumberText.h"
 #include "LockedFile.h"
+#include "OtherProgram.h"
 #include "peers/PseudoTerminal.h"
 #include "peers/SimController.h"
 #include "station/StationTestSupport.h"
@@ -12,11 +13,13 @@
 #include "windows/GeCostiQv.h"
 #include "windows/GeMacchinaQv.h"
 #include "windows/main/main.h"
+#include "WindowInput.h"
 
 #include <QComboBox>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QTimer>
@@ -1054,5 +1057,162 @@ TEST_F(EditPanel, KeyFiltersAndFocusColours)
         EXPECT_TRUE(e->styleSheet().isEmpty()) << e->objectName().toStdString();
     }
 }
+
+} // namespace
+
+// ---- Records another program changes, met by the operator at the main window ----
+
+namespace {
+
+// What the operator does with the record of the list item.
+enum class Act { ChangeD, ChangeComment, Delete, RenameMachine, RenameAssembly, NewTool };
+
+struct SharedCase {
+    const char *name;
+    QStringList item;                                       // the item, after its machine and assembly
+    std::function<bool(testfaults::OtherProgram &)> other;  // done while the station has the rows
+    Act act;
+    QString typed;                                          // the new D, comment, name or tool
+    std::vector<forms::MsgResult> answers;
+    QStringList asked;
+    bool panelStays;
+    QStringList rows;                                       // the file's rows as allRows() gives them
+    QString savedAgain;                                     // the row a second OK stores, when the panel stays
+};
+
+void PrintTo(const SharedCase &c, std::ostream *os) { *os << c.name; }
+
+// The operator at the main window: items of the tool list clicked (double-clicked to open
+// them), the panel's edits typed into and its buttons pressed, all through the window.
+class SharedToolList : public EditPanel, public ::testing::WithParamInterface<SharedCase> {
+protected:
+    void SetUp() override
+    {
+        EditPanel::SetUp();
+        ASSERT_TRUE(windowinput::showActive(form.get()));
+    }
+    void clickItem(const QString &text, bool twice)
+    {
+        QListWidget *list = form->ListaTabella;
+        const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << text.toStdString();
+        const QPoint at = list->visualItemRect(found[0]).center();
+        windowinput::click(list->viewport(), at);
+        if (twice)
+            QTest::mouseDClick(windowinput::windowOf(list), Qt::LeftButton, Qt::NoModifier,
+                               windowinput::pointOf(list->viewport(), at));
+    }
+    void answer(const std::vector<forms::MsgResult> &answers)
+    {
+        for (forms::MsgResult a : answers) dialogs.script.answer(a);
+    }
+    testfaults::OtherProgram other{work.file(ToolListFile)};
+};
+
+const QString Changed = dataset::RecordChangedText;
+// Every field of the fixture's rows as allRows() gives them.
+const QString A1Own = "M1/A1/A1/HSK/own/10.5/20.25/MODA/1/a1.bmp";
+const QString T1One = "M1/A1/T1//one/1/2//3/", T2Two = "M1/A1/T2//two/3/4//1/gone.bmp";
+const QStringList OtherRows = {"M1/S1/S1///0/0//1/", "M2/A1/A1//m2own/0/0//1/", "M2/A1/T1//other/7/8//1/",
+                               "M2/B2/B2///0/0//1/", "M9/B/B///0/0//1/"};
+QStringList with(QStringList rows)
+{
+    rows << OtherRows;
+    rows.sort();
+    return rows;
+}
+
+using R = forms::MsgResult;
+const auto theirComment = [](testfaults::OtherProgram &o) {
+    return o.exec("UPDATE TabLista SET Commento = 'theirs' WHERE Macchina = 'M1' AND Utensile = 'T1'");
+};
+// A restored copy whose rows are other records under the same row ids.
+const auto copiedOver = [](testfaults::OtherProgram &o) {
+    return o.copyOver(o.changedCopy("UPDATE TabLista SET Macchina = 'X1', Assieme = 'XA', Utensile = 'X' || ID"));
+};
+const QStringList XRows = {"X1/XA/X1/HSK/own/10.5/20.25/MODA/1/a1.bmp", "X1/XA/X2//one/1/2//3/",
+                           "X1/XA/X3//two/3/4//1/gone.bmp", "X1/XA/X4///0/0//1/", "X1/XA/X5//m2own/0/0//1/",
+                           "X1/XA/X6//other/7/8//1/", "X1/XA/X7///0/0//1/", "X1/XA/X8///0/0//1/"};
+
+const SharedCase SharedCases[] = {
+    {"ChangedToolIsNotWrittenOver", {"M1", "A1", "T1 -> one"}, theirComment, Act::ChangeD, "40", {R::Yes},
+     {"M31", Changed}, true, with({A1Own, "M1/A1/T1//theirs/1/2//3/", T2Two}), "M1/A1/T1/M3A1/one/40/2//3/"},
+    {"ChangedToolIsNotDeleted", {"M1", "A1", "T1 -> one"}, theirComment, Act::Delete, "", {R::Yes},
+     {"M36", Changed}, false, with({A1Own, "M1/A1/T1//theirs/1/2//3/", T2Two}), ""},
+    {"MachineRenameTakesTheRowsAnotherProgramAdded", {"M1"},
+     [](testfaults::OtherProgram &o) { return o.exec("INSERT INTO TabLista (Macchina, Assieme, Utensile) VALUES ('M1', 'A1', 'T3')"); },
+     Act::RenameMachine, "M7", {R::No, R::Yes}, {"M7 M46", "M33"}, false,
+     {"M2/A1/A1//m2own/0/0//1/", "M2/A1/T1//other/7/8//1/", "M2/B2/B2///0/0//1/",
+      "M7/A1/A1/HSK/own/10.5/20.25/MODA/1/a1.bmp", "M7/A1/T1//one/1/2//3/", "M7/A1/T2//two/3/4//1/gone.bmp",
+      "M7/A1/T3///////", "M7/S1/S1///0/0//1/", "M9/B/B///0/0//1/"},
+     ""},
+    {"AssemblyRenameToANameAnotherProgramTookIsRefused", {"M1", "A1"},
+     [](testfaults::OtherProgram &o) { return o.exec("INSERT INTO TabLista (Macchina, Assieme, Utensile) VALUES ('M1', 'A5', 'A5')"); },
+     Act::RenameAssembly, "A5", {}, {"M38"}, true, with({A1Own, T1One, T2Two, "M1/A5/A5///////"}), ""},
+    {"AssemblyRenameOfAnAssemblyAnotherProgramChangedRenamesNoRow", {"M1", "A1"},
+     [](testfaults::OtherProgram &o) { return o.exec("UPDATE TabLista SET Attacco = 'SK' WHERE Utensile = 'A1' AND Macchina = 'M1'"); },
+     Act::RenameAssembly, "A5", {}, {Changed}, true, with({"M1/A1/A1/SK/own/10.5/20.25/MODA/1/a1.bmp", T1One, T2Two}),
+     "M1/A5/A5/HSK/own/10.5/20.25/MODA/1/a1.bmp"},
+    {"NewToolAnotherProgramStoredFirstAsksToReplaceIt", {"M1", "A1"},
+     [](testfaults::OtherProgram &o) {
+         return o.exec("INSERT INTO TabLista (Macchina, Assieme, Utensile, Commento) VALUES ('M1', 'A1', '9', 'theirs')");
+     },
+     Act::NewTool, "9", {R::No}, {"M31"}, true, with({A1Own, T1One, T2Two, "M1/A1/9//theirs/////"}), ""},
+    {"FileCopiedOverInPlaceKeepsItsRecordFromAChange", {"M1", "A1", "T2 -> two"}, copiedOver, Act::ChangeComment, "mine",
+     {R::Yes}, {"M31", Changed}, true, XRows, ""},
+    {"FileCopiedOverInPlaceKeepsItsRecordFromADelete", {"M1", "A1", "T1 -> one"}, copiedOver, Act::Delete, "", {R::Yes},
+     {"M36", Changed}, false, XRows, ""},
+    {"FileReplacedByRenameIsReadAndWrittenAgain", {"M1", "A1", "T1 -> one"},
+     [](testfaults::OtherProgram &o) {
+         return o.renameOnto(o.changedCopy("UPDATE TabLista SET Commento = 'theirs' WHERE Macchina = 'M1' AND Utensile = 'T1'"));
+     },
+     Act::ChangeD, "40", {R::Yes}, {"M31", Changed}, true, with({A1Own, "M1/A1/T1//theirs/1/2//3/", T2Two}),
+     "M1/A1/T1/M3A1/one/40/2//3/"},
+};
+
+TEST_P(SharedToolList, TheOperatorsChangeMeetsTheFileAsItIs)
+{
+    const SharedCase &c = GetParam();
+    TFormMain &f = *form;
+    for (qsizetype i = 0; i + 1 < c.item.size(); ++i) clickItem(c.item[i], true);
+    clickItem(c.item.last(), false);
+    ASSERT_TRUE(c.other(other)) << other.error().toStdString();
+    answer(c.answers);
+    switch (c.act) {
+    case Act::Delete: windowinput::click(f.CmdCancella); break;
+    case Act::NewTool: windowinput::click(f.CmdInserisce); break;
+    default: windowinput::click(f.CmdModifica); break;
+    }
+    switch (c.act) {
+    case Act::ChangeD: windowinput::retype(f.EditQuotaX, c.typed); break;
+    case Act::ChangeComment: windowinput::retype(f.EditCommento, c.typed); break;
+    case Act::RenameMachine: windowinput::retype(f.EditMacchina, c.typed); break;
+    case Act::RenameAssembly: windowinput::retype(f.EditUtensile, c.typed); break;
+    case Act::NewTool: windowinput::type(&f, c.typed); break;
+    case Act::Delete: break;
+    }
+    if (c.act != Act::Delete) windowinput::click(f.CmdOk);
+    EXPECT_EQ(asked(), c.asked);
+    if (!c.asked.isEmpty() && c.asked.last() == Changed) {
+        EXPECT_EQ(dialogs.script.asked.back().icon, forms::MsgIcon::Error);
+    }
+    EXPECT_EQ(allRows(), c.rows);
+    EXPECT_EQ(f.InserisceCambia->isVisible(), c.panelStays);
+    if (!c.panelStays) return;
+    // The panel keeps what the operator typed, still to be saved.
+    EXPECT_TRUE(Variabili.EditPanelDirty);
+    QLineEdit *typedInto = c.act == Act::ChangeD ? f.EditQuotaX : c.act == Act::ChangeComment ? f.EditCommento
+                                                                                              : f.EditUtensile;
+    EXPECT_EQ(typedInto->text(), c.typed);
+    if (c.savedAgain.isEmpty()) return;
+    // Saved again, over the record as the file holds it now.
+    answer(c.answers);
+    windowinput::click(f.CmdOk);
+    EXPECT_FALSE(f.InserisceCambia->isVisible());
+    EXPECT_TRUE(allRows().contains(c.savedAgain)) << allRows().join(" | ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SharedToolList, ::testing::ValuesIn(SharedCases),
+                         [](const ::testing::TestParamInfo<SharedCase> &i) { return std::string(i.param.name); });
 
 } // namespace
