@@ -1,5 +1,6 @@
 // Databases and tool list of the main window.
 #include "common/Variabili.h"
+#include "records/PictureFiles.h"
 #include "windows/main/main.h"
 
 #include <QPainter>
@@ -83,8 +84,8 @@ void TFormMain::ListaTabellaMouseUp(Qt::MouseButton Button)
     // 7
     if (!v.SelectedAssembly.isEmpty() || !v.SelectedTool.isEmpty()) {
         QPixmap picture;
-        const QString file = TabellaUtensili.FieldByName(QStringLiteral("FileImmagine")).AsString();
-        if (file.isEmpty() || !picture.load(file)) picture = QPixmap();
+        if (!LoadRecordPicture(TabellaUtensili.FieldByName(QStringLiteral("FileImmagine")).AsString(), picture))
+            picture = QPixmap();
         ImmagineDB->setPicture(picture);
     }
     // 8
