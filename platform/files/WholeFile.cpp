@@ -253,6 +253,7 @@ ReadResult ReadRegularFile(const std::string &path, std::vector<char> &bytes, in
 {
     bytes.clear();
     const auto failed = [&](int code) {
+        bytes.clear();
         if (error)
             *error = code;
         return code == ENOENT || code == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
@@ -273,35 +274,26 @@ ReadResult ReadRegularFile(const std::string &path, std::vector<char> &bytes, in
     try {
         bytes.resize(std::size_t(st.st_size));
         std::size_t got = 0;
+        char more[4096];
         for (;;) {
-            if (got == bytes.size()) {
-                // The file may have grown since it was looked at.
-                char more[4096];
-                const ssize_t n = ::read(fd.get(), more, sizeof more);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n < 0)
-                    return failed(errno);
-                if (n == 0)
-                    break;
-                bytes.insert(bytes.end(), more, more + n);
-                got = bytes.size();
-                continue;
-            }
-            const ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
+            // Past the size it had when it was looked at, the file has grown meanwhile.
+            const bool full = got == bytes.size();
+            const ssize_t n = full ? ::read(fd.get(), more, sizeof more)
+                                   : ::read(fd.get(), bytes.data() + got, bytes.size() - got);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
                 return failed(errno);
             if (n == 0)
                 break;
+            if (full)
+                bytes.insert(bytes.end(), more, more + n);
             got += std::size_t(n);
         }
         bytes.resize(got);
         if (bytes.capacity() != bytes.size())
             bytes.shrink_to_fit();
     } catch (const std::bad_alloc &) {
-        bytes.clear();
         return failed(ENOMEM);
     }
     return ReadResult::Ok;

@@ -2,6 +2,7 @@
 // exports, registered into a registry of their own; and the About page of each library,
 // created through the class factory and shown in the property frame.
 #include "FilterTestSupport.h"
+#include "ProcessMemory.h"
 
 #include "com/Guid.h"
 #include "com/Registry.h"
@@ -24,7 +25,6 @@
 #include <dlfcn.h>
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <cstdint>
 #include <filesystem>
@@ -677,18 +677,6 @@ TEST_F(TempRegistry, TransformFiltersRefuseInputTypesTheirLoopsCannotWalk)
     }
 }
 
-// Resident memory of this process.
-long long ResidentBytes()
-{
-    long long pages = 0, resident = 0;
-    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%lld %lld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * ::sysconf(_SC_PAGESIZE);
-}
-
 TEST_F(TempRegistry, BuffersOfAHugeFrameCostOnlyWhatIsWrittenOfThem)
 {
 #if defined(__SANITIZE_THREAD__)
@@ -711,9 +699,9 @@ TEST_F(TempRegistry, BuffersOfAHugeFrameCostOnlyWhatIsWrittenOfThem)
         filter_tests::FilterChain chain(filter.Get(),
                                         MakeVideoType(lib.subtype, width, 8192, lib.bits, false, 0, lib.compression),
                                         u"Filter");
-        const long long before = ResidentBytes();
+        const long long before = testsupport::ProcessMemoryNow().resident;
         ASSERT_EQ(chain.Start(), S_OK);
-        EXPECT_LT(ResidentBytes() - before, 64LL << 20);
+        EXPECT_LT(testsupport::ProcessMemoryNow().resident - before, 64LL << 20);
         chain.graph->Stop();
         chain.graph->Clear();
     }

@@ -7,14 +7,13 @@
 #include "dshow/Setup.h"
 #include "dshow/Sync.h"
 #include "dshow/TestHost.h"
+#include "ProcessMemory.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <thread>
 
@@ -207,18 +206,6 @@ TEST(Allocator, PropertiesHandedBackKeepTheSamplesOwnTypeAndBuffersStartAsZeros)
     s->Release();
 }
 
-// Resident memory of this process.
-long long ResidentBytes()
-{
-    long long pages = 0, resident = 0;
-    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%lld %lld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * ::sysconf(_SC_PAGESIZE);
-}
-
 // The sanitizers' allocators keep their own rules: they fill new blocks, and they end the
 // process when the system refuses memory.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -238,9 +225,9 @@ TEST(Allocator, BuffersOfAFrameNearTheLimitCostWhatIsWrittenAndMemoryRefusedIsOu
     auto alloc = ComPtr<CMemAllocator>::Attach(CMemAllocator::Create());
     ALLOCATOR_PROPERTIES req{2, size, 16, 0}, actual{};
     ASSERT_EQ(alloc->SetProperties(&req, &actual), S_OK);
-    const long long before = ResidentBytes();
+    const long long before = testsupport::ProcessMemoryNow().resident;
     ASSERT_EQ(alloc->Commit(), S_OK);
-    EXPECT_LT(ResidentBytes() - before, 64LL << 20);
+    EXPECT_LT(testsupport::ProcessMemoryNow().resident - before, 64LL << 20);
     IMediaSample *s = nullptr;
     ASSERT_EQ(alloc->GetBuffer(&s, nullptr, nullptr, 0), S_OK);
     BYTE *p = nullptr;
@@ -256,13 +243,8 @@ TEST(Allocator, BuffersOfAFrameNearTheLimitCostWhatIsWrittenAndMemoryRefusedIsOu
     // allocator stays decommitted.
     rlimit old{};
     ASSERT_EQ(::getrlimit(RLIMIT_AS, &old), 0);
-    long long pages = 0;
-    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        ASSERT_EQ(std::fscanf(f, "%lld", &pages), 1);
-        std::fclose(f);
-    }
     rlimit tight = old;
-    tight.rlim_cur = rlim_t(pages * ::sysconf(_SC_PAGESIZE) + (1LL << 30));
+    tight.rlim_cur = rlim_t(testsupport::ProcessMemoryNow().size + (1LL << 30));
     ASSERT_EQ(::setrlimit(RLIMIT_AS, &tight), 0);
     const HRESULT refused = alloc->Commit();
     ::setrlimit(RLIMIT_AS, &old);
