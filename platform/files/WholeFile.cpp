@@ -191,7 +191,9 @@ int WriteWhole(const std::string &path, const char *data, std::size_t size, mode
     if (target.empty())
         return failed(ELOOP);
     const std::string name = NameOf(target);
-    Descriptor folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // Only named, not read: a folder the user may write but not list takes files as well.
+    const std::string folderPath = FolderOf(target);
+    Descriptor folder(::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0)
         return failed(errno);
     RemoveStaleFiles(folder.get(), name);
@@ -245,7 +247,9 @@ int WriteWhole(const std::string &path, const char *data, std::size_t size, mode
     }
     file.reset();
     // The rename itself reaches the disk with the folder.
-    ::fsync(folder.get());
+    Descriptor flush(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (flush.get() >= 0)
+        ::fsync(flush.get());
     return 0;
 }
 
