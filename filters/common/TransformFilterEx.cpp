@@ -252,6 +252,12 @@ HRESULT CTransformFilterEx::Transform(IMediaSample *pIn, IMediaSample *pOut)
     const LONGLONG outBytes = SampleBytesOf(m_pOutput->CurrentMediaType());
     if (inBytes < 0 || outBytes < 0 || pIn->GetSize() < inBytes || pOut->GetSize() < outBytes)
         return VFW_E_BUFFER_OVERFLOW;
+    // A sample whose data ends before its frame does would be transformed with whatever the
+    // buffer held before: it is refused.
+    BITMAPINFOHEADER *inHeader = nullptr;
+    if (SUCCEEDED(GetBitmapInfoHeader(&m_pInput->CurrentMediaType(), &inHeader)) && inHeader &&
+        pIn->GetActualDataLength() < BitmapFrameBytes(*inHeader))
+        return VFW_E_SAMPLE_REJECTED;
 
     if (IsAligned16(out))
         return TransformBuffer(in, out);

@@ -70,9 +70,11 @@ HRESULT CheckVideoFrame(const AM_MEDIA_TYPE *pmt)
 {
     if (!pmt)
         return E_POINTER;
+    // A type whose format block cannot hold its header (or has none) gives the loops nothing
+    // to walk: refused at the input, so no output that can never connect is offered for it.
     BITMAPINFOHEADER *bih = nullptr;
     if (FAILED(GetBitmapInfoHeader(pmt, &bih)) || !bih)
-        return S_OK;
+        return VFW_E_TYPE_NOT_ACCEPTED;
     const LONGLONG frame = BitmapFrameBytes(*bih);
     if (frame < 0 || frame > MaxFrameBytes)
         return VFW_E_TYPE_NOT_ACCEPTED;

@@ -33,8 +33,8 @@ com::LONGLONG BitmapRowBytes(com::DWORD bitCount, com::LONG width);
 com::LONGLONG BitmapFrameBytes(const dshow::BITMAPINFOHEADER &bih);
 // S_OK when the bitmap of a video type is one the pixel loops can walk: a width of 0 or more,
 // a height other than INT_MIN, a whole frame of at least one byte that a LONG can count, and
-// no more bytes than the type's own fixed sample size; VFW_E_TYPE_NOT_ACCEPTED otherwise. A
-// type without a bitmap header passes: what needs the header refuses it.
+// no more bytes than the type's own fixed sample size; VFW_E_TYPE_NOT_ACCEPTED otherwise, also
+// for a type without a bitmap header (not video, or a format block too short to hold one).
 com::HRESULT CheckVideoFrame(const dshow::AM_MEDIA_TYPE *pmt);
 // The bytes a sample of the type must hold: the larger of its fixed sample size and its
 // bitmap's frame; -1 when the frame cannot be counted in a LONG.

@@ -1,14 +1,18 @@
 #include "com/Registry.h"
 
+#include "files/OwnFolder.h"
+#include "files/WholeFile.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -171,28 +175,69 @@ void Write(std::ostream &out, const Tree &tree)
     }
 }
 
-// The store, opened and locked for one call.
+// Why the store cannot be trusted: empty when neither its folder nor the file (at the end of
+// its links) can be changed by another user.
+std::string WhyStoreRefused(const std::string &path, bool forWriting)
+{
+    const std::filesystem::path p = std::filesystem::absolute(path);
+    const std::string folder = p.parent_path().string();
+    std::error_code ec;
+    std::string why;
+    if (forWriting)
+        why = files::MakeOwnFolder(folder);
+    else if (std::filesystem::exists(folder, ec))
+        why = files::WhyOthersCanChange(folder);
+    if (!why.empty())
+        return why;
+    const std::filesystem::path file = std::filesystem::absolute(files::ResolveLinks(p.string()));
+    if (file.empty())
+        return path + ": " + std::strerror(ELOOP);
+    if (file != p && std::filesystem::exists(file.parent_path(), ec))
+        why = files::WhyOthersCanChange(file.parent_path().string());
+    if (why.empty() && std::filesystem::exists(file, ec))
+        why = files::WhyOthersCanChange(file.string());
+    return why;
+}
+
+// The store, opened and locked for one call. A store that another user could change is not
+// read at all: nothing from it is loaded, and changes fail.
 class Session {
 public:
     explicit Session(bool forWriting) : m_path(Registry::StorePath())
     {
         g_lastError[0] = 0;
-        std::filesystem::path p(m_path);
-        std::error_code ec;
-        if (forWriting && p.has_parent_path())
-            std::filesystem::create_directories(p.parent_path(), ec);
+        if (const std::string why = WhyStoreRefused(m_path, forWriting); !why.empty()) {
+            m_broken = true;
+            SetStoreError("registry file " + m_path + " not used: " + why);
+            return;
+        }
         std::string lockPath = m_path + ".lock";
-        m_lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        m_lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (m_lockFd >= 0)
             ::flock(m_lockFd, forWriting ? LOCK_EX : LOCK_SH);
-        std::ifstream in(m_path, std::ios::binary);
-        if (in) {
+        std::vector<char> bytes;
+        int code = 0;
+        switch (files::ReadRegularFile(m_path, bytes, &code)) {
+        case files::ReadResult::Ok: {
+            std::istringstream in(std::string(bytes.begin(), bytes.end()));
             std::string error;
             if (!Parse(in, m_tree, error)) {
                 m_broken = true;
                 SetStoreError(error + " (" + m_path + ")");
                 m_tree.clear();
             }
+            break;
+        }
+        case files::ReadResult::Missing: break;
+        case files::ReadResult::NotRegular:
+            m_broken = true;
+            SetStoreError("registry file " + m_path + " is not a regular file");
+            break;
+        case files::ReadResult::Failed:
+            // A file that cannot be read is never written over either.
+            m_broken = true;
+            SetStoreError("cannot read " + m_path + ": " + std::strerror(code));
+            break;
         }
     }
     ~Session()
@@ -210,24 +255,11 @@ public:
     {
         if (m_broken)
             return REGDB_E_WRITEREGDB;
-        std::string tmp = m_path + ".tmp";
-        {
-            std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-            if (!out) {
-                SetStoreError("cannot write " + tmp);
-                return REGDB_E_WRITEREGDB;
-            }
-            Write(out, m_tree);
-            out.flush();
-            if (!out) {
-                SetStoreError("cannot write " + tmp);
-                return REGDB_E_WRITEREGDB;
-            }
-        }
-        std::error_code ec;
-        std::filesystem::rename(tmp, m_path, ec);
-        if (ec) {
-            SetStoreError("cannot replace " + m_path + ": " + ec.message());
+        std::ostringstream out;
+        Write(out, m_tree);
+        const std::string text = out.str();
+        if (const int code = files::WriteWhole(m_path, text.data(), text.size(), 0600); code != 0) {
+            SetStoreError("cannot write " + m_path + ": " + std::strerror(code));
             return REGDB_E_WRITEREGDB;
         }
         return S_OK;
@@ -287,7 +319,7 @@ std::string Registry::StorePath()
     else if (const char *home = std::getenv("HOME"); home && *home)
         base = std::string(home) + "/.config";
     else
-        base = "/tmp";
+        return files::OwnTemporaryFolder() + "/registry.txt";
     return base + "/station/registry.txt";
 }
 

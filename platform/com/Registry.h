@@ -1,11 +1,14 @@
 #pragma once
 // The registry: a hierarchical store of keys and values kept in one text file.
 // The file is STATION_REGISTRY when set, else $XDG_CONFIG_HOME/station/registry.txt
-// (~/.config/station/registry.txt). Key paths use '\' between names ("CLSID\{...}\InprocServer32")
-// and compare without regard to case; the value name "" is the key's default value.
-// Every call reads the file, and every change writes it back whole under a file lock.
-// A file that cannot be parsed is never overwritten: changes then fail with REGDB_E_WRITEREGDB
-// and reads find nothing; LastError() tells why.
+// (~/.config/station/registry.txt), and without either registry.txt in the temporary folder's
+// station-<user id>. Its folder is made with mode 0700; a folder or file that another user owns
+// or can write is not used at all. Key paths use '\' between names
+// ("CLSID\{...}\InprocServer32") and compare without regard to case; the value name "" is the
+// key's default value. Every call reads the file, and every change writes it back whole through
+// the one file writer under a file lock. A file that cannot be read or parsed, or that is not
+// used, is never overwritten: changes then fail with REGDB_E_WRITEREGDB and reads find
+// nothing; LastError() tells why.
 #include "com/Types.h"
 
 #include <optional>

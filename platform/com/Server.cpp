@@ -62,7 +62,12 @@ HRESULT CallRegistration(const std::string &path, const char *entry)
 {
     std::lock_guard lock(g_libMutex);
     Library *lib = nullptr;
-    HRESULT hr = Load(path, &lib);
+    // A relative name, also a bare file name, names a file of the current folder (the loader
+    // would look for a bare name on its search path only).
+    std::error_code ec;
+    const std::string file =
+        path.empty() || path.front() == '/' ? path : std::filesystem::absolute(path, ec).lexically_normal().string();
+    HRESULT hr = Load(file.empty() ? path : file, &lib);
     if (FAILED(hr))
         return hr;
     auto fn = reinterpret_cast<DllRegisterServerFn>(::dlsym(lib->handle, entry));

@@ -39,7 +39,8 @@ void CoFreeUnusedLibraries();
 // Whether the host holds a library of that path loaded.
 bool IsServerLoaded(const std::string &path);
 
-// Loads a server library by path and calls its DllRegisterServer / DllUnregisterServer.
+// Loads a server library by path (a relative one, also a bare file name, from the current
+// folder) and calls its DllRegisterServer / DllUnregisterServer.
 HRESULT RegisterServer(const std::string &path);
 HRESULT UnregisterServer(const std::string &path);
 

@@ -2,8 +2,10 @@
 
 #include "com/TaskMem.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace dshow {
 
@@ -331,20 +333,31 @@ HRESULT CMemAllocator::Commit()
         const std::size_t lead = (std::size_t(m_props.cbPrefix) + align - 1) / align * align;
         std::size_t blockSize = lead + std::size_t(m_props.cbBuffer) + offset;
         blockSize = (blockSize + blockAlign - 1) / blockAlign * blockAlign;
-        for (LONG i = 0; i < m_props.cBuffers; ++i) {
-            void *block = std::aligned_alloc(blockAlign, blockSize ? blockSize : blockAlign);
-            if (!block) {
-                FreeBuffers();
-                return E_OUTOFMEMORY;
+        try {
+            m_blocks.reserve(std::size_t(m_props.cBuffers));
+            m_all.reserve(std::size_t(m_props.cBuffers));
+            m_free.reserve(std::size_t(m_props.cBuffers));
+            for (LONG i = 0; i < m_props.cBuffers; ++i) {
+                // Fresh buffers hold zeros, as the system's page allocations do: a buffer that
+                // is delivered before anything was written into it carries no stale heap
+                // bytes. The zeros come from the system, which gives a large block its pages
+                // only as they are written: buffers of a big frame cost what is used of them.
+                void *block = std::calloc(1, blockSize + blockAlign);
+                if (!block) {
+                    FreeBuffers();
+                    return E_OUTOFMEMORY;
+                }
+                m_blocks.push_back(block);
+                const std::uintptr_t start =
+                    (reinterpret_cast<std::uintptr_t>(block) + blockAlign - 1) & ~std::uintptr_t(blockAlign - 1);
+                BYTE *data = reinterpret_cast<BYTE *>(start) + lead + offset;
+                auto *s = new CMediaSample(this, data, m_props.cbBuffer);
+                m_all.push_back(s);
+                m_free.push_back(s);
             }
-            // Fresh buffers hold zeros, as the system's page allocations do: a buffer that
-            // is delivered before anything was written into it carries no stale heap bytes.
-            std::memset(block, 0, blockSize ? blockSize : blockAlign);
-            m_blocks.push_back(block);
-            BYTE *data = static_cast<BYTE *>(block) + lead + offset;
-            auto *s = new CMediaSample(this, data, m_props.cbBuffer);
-            m_all.push_back(s);
-            m_free.push_back(s);
+        } catch (const std::bad_alloc &) {
+            FreeBuffers();
+            return E_OUTOFMEMORY;
         }
     }
     m_bCommitted = true;

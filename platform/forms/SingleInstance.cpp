@@ -1,6 +1,9 @@
 #include "SingleInstance.h"
 
+#include "files/OwnFolder.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -25,14 +28,19 @@ QString SingleInstance::lockPath(const QString &name)
 {
     QString safe = name;
     safe.replace('/', '_');
-    const QString own = runtimeFolder();
-    if (own.isEmpty()) safe += QLatin1Char('.') + QString::number(::getuid());
-    return QDir(own.isEmpty() ? QDir::tempPath() : own).filePath(safe + QStringLiteral(".instance.lock"));
+    QString own = runtimeFolder();
+    if (own.isEmpty()) own = QString::fromLocal8Bit(files::OwnTemporaryFolder().c_str());
+    return QDir(own).filePath(safe + QStringLiteral(".instance.lock"));
 }
 
 SingleInstance::SingleInstance(const QString &name)
 {
-    const QByteArray path = lockPath(name).toLocal8Bit();
+    const QString file = lockPath(name);
+    // The temporary folder is everybody's: the lock goes into a folder there that only this
+    // user can write, and a folder that another user could change is not used.
+    const std::string folder = QFileInfo(file).absolutePath().toLocal8Bit().toStdString();
+    if (runtimeFolder().isEmpty() && !files::MakeOwnFolder(folder).empty()) return;
+    const QByteArray path = file.toLocal8Bit();
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -17,8 +17,9 @@ public:
     // locked at all (a folder that cannot be written, a file of another user) stops nobody.
     bool heldByAnother() const { return heldElsewhere_; }
     // The lock file of a program name: in $XDG_RUNTIME_DIR (a folder of the user's own), else in
-    // the temporary folder with the user's id in its name, so that every user has a lock of
-    // their own.
+    // the folder "station-<user id>" of the temporary folder, which only the user can write
+    // (made with mode 0700); when another user owns that folder or can write it, no lock is
+    // taken and nobody is stopped.
     static QString lockPath(const QString &name);
 private:
     int fd_ = -1;

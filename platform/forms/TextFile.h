@@ -15,10 +15,11 @@ std::optional<QStringList> readTextLines(const QString &path);
 // Writes every line followed by CR LF, replacing the file as writeFileWhole does.
 bool writeTextLines(const QString &path, const QStringList &lines, QString *error = nullptr);
 
-// Replaces the file's content with bytes: they go into a new file beside it, which is flushed
-// to the disk and then renamed over the old one (keeping its permissions). On any failure the
-// old file stays as it was, nothing else is left behind, and error reads "<file>: <the
-// system's reason>".
+// Replaces the file's content with bytes, through the one file writer (files::WriteWhole): they
+// go into a new file beside it, which is flushed to the disk and then renamed over the old one
+// (keeping its permissions; a chain of links stays, the file at its end is replaced). On any
+// failure the old file stays as it was, nothing else is left behind, and error reads "<file>:
+// <the system's reason>".
 bool writeFileWhole(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 // The line at index i (0-based), empty past the end.

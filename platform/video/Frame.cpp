@@ -1,7 +1,11 @@
 #include "video/Frame.h"
 
-#include <QFileInfo>
+#include "files/WholeFile.h"
+
+#include <QBuffer>
+#include <QFile>
 #include <QImageReader>
+#include <cstring>
 
 namespace video {
 
@@ -44,11 +48,27 @@ MutableFramePtr frameFromImage(const QImage &image)
 
 MutableFramePtr loadPictureFile(const QString &path, QString *error)
 {
-    if (!QFileInfo::exists(path)) {
+    std::vector<char> bytes;
+    int code = 0;
+    switch (files::ReadRegularFile(QFile::encodeName(path).toStdString(), bytes, &code)) {
+    case files::ReadResult::Ok: break;
+    case files::ReadResult::Missing:
         if (error) *error = QStringLiteral("Cannot open file \"%1\". The file does not exist.").arg(path);
         return nullptr;
+    case files::ReadResult::NotRegular:
+        // A FIFO or a device would never end: only a file holds a picture.
+        if (error) *error = QStringLiteral("Cannot read the picture \"%1\": not a picture file").arg(path);
+        return nullptr;
+    case files::ReadResult::Failed:
+        if (error)
+            *error = QStringLiteral("Cannot read the picture \"%1\": %2")
+                         .arg(path, QString::fromLocal8Bit(std::strerror(code)));
+        return nullptr;
     }
-    QImageReader reader(path);
+    QByteArray data = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     const QImage img = reader.read();
     if (img.isNull()) {

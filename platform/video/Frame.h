@@ -68,7 +68,8 @@ using MutableFramePtr = std::shared_ptr<Frame>;
 MutableFramePtr frameFromImage(const QImage &image);
 
 // Loads a picture file (BMP, and the other formats Qt reads) into a frame; a file that is
-// missing or cannot be read as a picture gives nullptr and an error text.
+// missing, that is no regular file (a FIFO, a device: never opened for reading) or that cannot
+// be read as a picture gives nullptr and an error text.
 MutableFramePtr loadPictureFile(const QString &path, QString *error = nullptr);
 
 } // namespace video

@@ -1,5 +1,8 @@
 #include "win32/GdiPlus.h"
 
+#include "files/WholeFile.h"
+
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -688,12 +691,21 @@ GpStatus GdipCreateBitmapFromFile(const WCHAR *filename, GpBitmap **bitmap)
     if (!filename || !bitmap)
         return InvalidParameter;
     *bitmap = nullptr;
-    QFile file(QString::fromUtf16(filename));
-    if (!file.open(QIODevice::ReadOnly))
-        return file.exists() ? AccessDenied : FileNotFound;
-    const QByteArray data = file.readAll();
-    file.close();
-    QImageReader reader(QString::fromUtf16(filename));
+    // The file's bytes in a buffer of exactly their size: a decoder that reads past them is
+    // caught rather than reading the buffer's slack. Only a regular file is read; a FIFO or a
+    // device is no picture.
+    std::vector<char> bytes;
+    switch (files::ReadRegularFile(QFile::encodeName(QString::fromUtf16(filename)).toStdString(), bytes)) {
+    case files::ReadResult::Ok: break;
+    case files::ReadResult::Missing: return FileNotFound;
+    case files::ReadResult::NotRegular: return UnknownImageFormat;
+    case files::ReadResult::Failed: return AccessDenied;
+    }
+    const QByteArray data = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
+    QBuffer device;
+    device.setData(data);
+    device.open(QIODevice::ReadOnly);
+    QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     const QByteArray kind = reader.format();
     if (kind.isEmpty())

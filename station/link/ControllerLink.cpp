@@ -4,6 +4,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -15,6 +16,9 @@ PauseHook &pauseHook()
 }
 
 serial::Port *registeredPort = nullptr;
+
+// The deadline of a SharedExchangeDeadline that lives, else none.
+std::optional<std::chrono::steady_clock::time_point> sharedDeadline;
 
 // The newer controller's reply to "TPD"/"TPL": from the 3rd character on, without points.
 QString positionText(const QString &reply)
@@ -72,6 +76,16 @@ void sendToNewController(serial::Port &port, const QString &command, QString &re
 
 } // namespace
 
+SharedExchangeDeadline::SharedExchangeDeadline() : outermost_(!sharedDeadline)
+{
+    if (outermost_) sharedDeadline = std::chrono::steady_clock::now() + ExchangeTimeLimit;
+}
+
+SharedExchangeDeadline::~SharedExchangeDeadline()
+{
+    if (outermost_) sharedDeadline.reset();
+}
+
 void SetPauseHook(PauseHook hook) { pauseHook() = std::move(hook); }
 
 void Pause(std::chrono::microseconds duration)
@@ -94,7 +108,8 @@ void Transceive(serial::Port &port, const QString &command, QString &reply, int 
 
     QChar last;   // null: the chunk was empty
     int count = 0;
-    const auto deadline = std::chrono::steady_clock::now() + ExchangeTimeLimit;
+    auto deadline = std::chrono::steady_clock::now() + ExchangeTimeLimit;
+    if (sharedDeadline && *sharedDeadline < deadline) deadline = *sharedDeadline;
     for (;;) {
         QString chunk = QString::fromLatin1(port.ReadString());
         if (mode == 1 && !chunk.isEmpty()) chunk += QStringLiteral("\r\n");
@@ -110,8 +125,12 @@ void Transceive(serial::Port &port, const QString &command, QString &reply, int 
             reply += chunk.left(chunk.size() - 1);
         }
         ++count;
-        // A line that keeps sending without a terminator is no answer either.
-        if (count >= ReplyReadLimit || (last != QLatin1Char('\r') && std::chrono::steady_clock::now() >= deadline)) {
+        // A line that keeps sending without a terminator is no answer either; what it sent is
+        // kept up to the length that no reply reaches.
+        const bool tooLong = reply.size() > ReplyLengthLimit;
+        if (tooLong) reply.truncate(ReplyLengthLimit);
+        if (count >= ReplyReadLimit || tooLong ||
+            (last != QLatin1Char('\r') && std::chrono::steady_clock::now() >= deadline)) {
             last = QLatin1Char('\r');
             Variabili.ReplyReceived = false;
         }

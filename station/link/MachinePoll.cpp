@@ -137,6 +137,9 @@ void MachinePoll::PollMeasuringMachine()
     TVariabili &v = Variabili;
     // 1
     if (v.ComPortIndex == 0 || ended_) return;
+    // However slowly the line answers, the tick's exchanges together read for one exchange's
+    // time at most: the window is never held longer.
+    const SharedExchangeDeadline tick;
     // 2, 3
     if (!(v.AxisDReferenced && v.AxisLReferenced)) {
         const QString state = send(QStringLiteral("TEZ\r")).left(1);

@@ -31,8 +31,9 @@ SimController::~SimController()
 void SimController::run()
 {
     while (!stop_) {
-        // About 4 KB a second while streaming, as a fast line would deliver them.
-        if (streamFlowing_) pty_.writeSome("ABCDEFGH");
+        // About 4 KB a second while streaming, as a fast line would deliver them; a flood fills
+        // whatever room the line has.
+        if (streamFlowing_) pty_.writeSome(flood_ ? QByteArray(4096, 'F') : QByteArray("ABCDEFGH"));
         pollfd p{pty_.masterFd(), POLLIN, 0};
         if (::poll(&p, 1, 2) <= 0 || !(p.revents & POLLIN)) continue;
         const QByteArray bytes = pty_.readAvailable();
@@ -166,13 +167,14 @@ void SimController::advanceReferencing()
 void SimController::reply(QByteArray text, const QByteArray &terminator)
 {
     bool garbled, pieces;
-    int gap, late;
+    int gap, late, trickle;
     {
         std::lock_guard lock(mutex_);
         garbled = garbled_;
         pieces = pieces_;
         gap = gapMs_;
         late = lateMs_;
+        trickle = trickleMs_;
     }
     auto wait = [this](int ms) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -182,7 +184,12 @@ void SimController::reply(QByteArray text, const QByteArray &terminator)
     if (late > 0) wait(late);
     if (garbled) text = noise(text);
     const QByteArray all = text + terminator;
-    if (pieces && all.size() >= 2) {
+    if (trickle > 0) {
+        for (qsizetype i = 0; i < all.size() && !stop_; ++i) {
+            if (i > 0) wait(trickle);
+            pty_.write(all.mid(i, 1));
+        }
+    } else if (pieces && all.size() >= 2) {
         pty_.write(all.left(all.size() / 2));
         if (gap < 0) return;
         wait(gap);
@@ -330,11 +337,18 @@ void SimController::setLateReply(int delayMs)
     lateMs_ = delayMs;
 }
 
-void SimController::setStreaming(bool on)
+void SimController::setStreaming(bool on, bool flood)
 {
     std::lock_guard lock(mutex_);
     streamOnAnswer_ = on;
+    flood_ = flood;
     if (!on) streamFlowing_ = false;
+}
+
+void SimController::setTrickle(int msPerByte)
+{
+    std::lock_guard lock(mutex_);
+    trickleMs_ = msPerByte;
 }
 
 bool SimController::streaming() const { return streamFlowing_; }

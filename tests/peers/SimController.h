@@ -70,8 +70,11 @@ public:
     void setInPieces(bool on, int gapMs = 30);
     void setLateReply(int delayMs);           // waits this long before answering (0: at once)
     // Answers the next command with a steady stream of bytes that never holds a CR or LF (a
-    // wrong device or speed on the line) and keeps streaming until the switch is turned off.
-    void setStreaming(bool on);
+    // wrong device or speed on the line) and keeps streaming until the switch is turned off:
+    // about 4 KB a second, or with `flood` as fast as the line takes them.
+    void setStreaming(bool on, bool flood = false);
+    // Replies go out one byte at a time, this many milliseconds apart (0: whole).
+    void setTrickle(int msPerByte);
     bool streaming() const;                   // the stream is flowing
 
 private:
@@ -107,7 +110,8 @@ private:
     bool silent_ = false, garbled_ = false, pieces_ = false;
     bool streamOnAnswer_ = false;
     std::atomic<bool> streamFlowing_{false};
-    int gapMs_ = 30, lateMs_ = 0;
+    std::atomic<bool> flood_{false};
+    int gapMs_ = 30, lateMs_ = 0, trickleMs_ = 0;
 
     std::atomic<bool> stop_{false};
     std::thread thread_;

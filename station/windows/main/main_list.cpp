@@ -1,5 +1,6 @@
 // Databases and tool list of the main window.
 #include "common/Variabili.h"
+#include "records/RecordPictures.h"
 #include "records/TableFields.h"
 #include "windows/main/main.h"
 
@@ -85,8 +86,8 @@ void TFormMain::ListaTabellaMouseUp(Qt::MouseButton Button)
     // 7
     if (!v.SelectedAssembly.isEmpty() || !v.SelectedTool.isEmpty()) {
         QPixmap picture;
-        const QString file = TabellaUtensili.FieldByName(ToolListFields::FileImmagine).AsString();
-        if (file.isEmpty() || !picture.load(file)) picture = QPixmap();
+        if (!LoadRecordPicture(TabellaUtensili.FieldByName(ToolListFields::FileImmagine).AsString(), picture))
+            picture = QPixmap();
         ImmagineDB->setPicture(picture);
     }
     // 8

@@ -2,6 +2,7 @@
 // exports, registered into a registry of their own; and the About page of each library,
 // created through the class factory and shown in the property frame.
 #include "FilterTestSupport.h"
+#include "ProcessMemory.h"
 
 #include "com/Guid.h"
 #include "com/Registry.h"
@@ -635,6 +636,8 @@ TEST_F(TempRegistry, TransformFiltersRefuseInputTypesTheirLoopsCannotWalk)
         {"width 0", [](CMediaType &mt) { BitmapHeaderOf(mt)->biWidth = 0; BitmapHeaderOf(mt)->biHeight = -1888550813; }},
         {"height 0", [](CMediaType &mt) { BitmapHeaderOf(mt)->biHeight = 0; }},
         {"bit count 0", [](CMediaType &mt) { BitmapHeaderOf(mt)->biBitCount = 0; }},
+        // A format block one byte too short for its header: nothing says what the frame is.
+        {"format block too short", [](CMediaType &mt) { mt.ReallocFormatBuffer(mt.FormatLength() - 1); }},
     };
     for (const TransformLibrary &lib : TransformLibraries()) {
         SCOPED_TRACE(lib.path);
@@ -661,9 +664,69 @@ TEST_F(TempRegistry, TransformFiltersRefuseInputTypesTheirLoopsCannotWalk)
         filter_tests::FilterChain chain(filter.Get(), MakeVideoType(lib.subtype, 16, 2, lib.bits, false, 0, lib.compression),
                                         u"Filter");
         ASSERT_EQ(chain.Start(), S_OK);
-        EXPECT_EQ(chain.source->SendFrame(std::vector<BYTE>(16 * 2 * lib.bits / 8, 0x80)), S_OK);
+        const std::size_t frame = 16 * 2 * lib.bits / 8;
+        EXPECT_EQ(chain.source->SendFrame(std::vector<BYTE>(frame, 0x80)), S_OK);
         EXPECT_EQ(chain.sink->SampleCount(), 1);
+        // A sample whose data ends before its frame is refused, not transformed with what the
+        // buffer held before.
+        EXPECT_EQ(chain.source->SendFrame(std::vector<BYTE>(frame - 1, 0x80)), VFW_E_SAMPLE_REJECTED);
+        EXPECT_EQ(chain.source->SendFrame({}), VFW_E_SAMPLE_REJECTED);
+        EXPECT_EQ(chain.sink->SampleCount(), 1);
+        EXPECT_EQ(chain.source->SendFrame(std::vector<BYTE>(frame + 16, 0x80)), S_OK);
+        EXPECT_EQ(chain.sink->SampleCount(), 2);
     }
+}
+
+TEST_F(TempRegistry, BuffersOfAHugeFrameCostOnlyWhatIsWrittenOfThem)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator fills new blocks";
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "the sanitizer's allocator fills new blocks";
+#endif
+#endif
+    using namespace dshow;
+    for (const TransformLibrary &lib : TransformLibraries()) {
+        SCOPED_TRACE(lib.path);
+        ASSERT_EQ(RegisterServer(lib.path), S_OK);
+        ComPtr<IBaseFilter> filter;
+        ASSERT_EQ(CoCreateInstance(Clsid(lib.clsid), nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                   filter.PutVoid()),
+                  S_OK);
+        // 256 MiB a frame: the source's buffers and the filter's own, two and five of them.
+        const LONG width = lib.bits == 32 ? 8192 : 16384;
+        filter_tests::FilterChain chain(filter.Get(),
+                                        MakeVideoType(lib.subtype, width, 8192, lib.bits, false, 0, lib.compression),
+                                        u"Filter");
+        const long long before = testsupport::ProcessMemoryNow().resident;
+        ASSERT_EQ(chain.Start(), S_OK);
+        EXPECT_LT(testsupport::ProcessMemoryNow().resident - before, 64LL << 20);
+        chain.graph->Stop();
+        chain.graph->Clear();
+    }
+}
+
+TEST_F(TempRegistry, ABareFileNameRegistersTheLibraryOfTheCurrentFolder)
+{
+    const TransformLibrary lib = TransformLibraries().front();
+    const fs::path path = fs::path(lib.path);
+    const fs::path before = fs::current_path();
+    fs::current_path(path.parent_path());
+    const HRESULT registered = RegisterServer(path.filename().string());
+    ComPtr<IUnknown> filter;
+    const HRESULT created =
+        CoCreateInstance(Clsid(lib.clsid), nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, filter.PutVoid());
+    filter.Reset();
+    const HRESULT unregistered = UnregisterServer(path.filename().string());
+    fs::current_path(before);
+    EXPECT_EQ(registered, S_OK);
+    EXPECT_EQ(created, S_OK);
+    EXPECT_EQ(unregistered, S_OK);
+    // The registry names the library by its full path.
+    ASSERT_EQ(RegisterServer(path.filename().string()), CO_E_DLLNOTFOUND);
+    ASSERT_EQ(RegisterServer(lib.path), S_OK);
+    EXPECT_EQ(Registry::GetString(ClassKey(Clsid(lib.clsid)) + "\\InprocServer32", ""), lib.path);
 }
 
 } // namespace

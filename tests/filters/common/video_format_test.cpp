@@ -171,10 +171,16 @@ TEST(FrameSizes, WorkedOutInSixtyFourBitsAndRefusedWhenALongCannotCountThem)
         EXPECT_EQ(GetVideoFormatInfo(&type, &info), c.info) << c.name;
         EXPECT_EQ(SampleBytesOf(type) < 0, c.frame < 0 || c.frame > INT32_MAX) << c.name;
     }
-    // A type without a bitmap header is left to what needs the header.
+    // A type without a bitmap header gives the loops nothing to walk: not video, or a format
+    // block one byte too short for its header.
     CMediaType audio = MakeVideoType(MEDIASUBTYPE_RGB32, 4, 2, 32);
     audio.majortype = MEDIATYPE_Audio;
-    EXPECT_EQ(CheckVideoFrame(&audio), S_OK);
+    EXPECT_EQ(CheckVideoFrame(&audio), VFW_E_TYPE_NOT_ACCEPTED);
+    for (const GUID *format : {&FORMAT_VideoInfo, &FORMAT_VideoInfo2}) {
+        CMediaType cut = MakeVideoType(MEDIASUBTYPE_RGB32, 4, 2, 32, format == &FORMAT_VideoInfo2);
+        cut.ReallocFormatBuffer(cut.FormatLength() - 1);
+        EXPECT_EQ(CheckVideoFrame(&cut), VFW_E_TYPE_NOT_ACCEPTED);
+    }
     EXPECT_EQ(CheckVideoFrame(nullptr), E_POINTER);
 }
 

@@ -421,6 +421,37 @@ TEST_F(DibSection, RunLengthBmpsCutShortOrMalformedAreRefused)
     }
 }
 
+// The loader reads a file into a buffer of exactly its size, so a decoder that reads one byte
+// past the file's end is caught (under the address sanitizer) instead of reading slack.
+TEST_F(DibSection, RunLengthBmpsCutAtEveryByteAreRefusedAndNothingIsReadPastTheirEnd)
+{
+    // Every code: runs, a jump, odd and even literals (the odd one padded), literals past a
+    // row's end, ends of line; fewer rows than the height, so only the end code makes it whole.
+    const pictures::Bytes rle8 = pictures::Bmp(
+        16, 16, 8,
+        Joined({Repeat(4, 1), Jump(8, 1), Literal({5, 6, 7}), Literal({1, 2, 3, 4}), EndOfLine(), Repeat(16, 2),
+                EndOfLine(), EndOfBitmap()}),
+        Greys(), {}, 1);
+    // At 4 bits a literal counts pixels, two a byte: three pixels in two bytes, five in three
+    // bytes and a pad byte.
+    const pictures::Bytes rle4 = pictures::Bmp(
+        6, 4, 4,
+        Joined({Repeat(6, 0x12), EndOfLine(), pictures::Bytes{0, 3, 0x12, 0x30}, Jump(1, 0),
+                pictures::Bytes{0, 5, 0x12, 0x34, 0x50, 0}, EndOfLine(), EndOfBitmap()}),
+        Greys(), {}, 2);
+    CDIBSection dib;
+    ASSERT_EQ(dib.LoadFromFile(Write("rgb.bmp", pictures::Bmp(3, 2, 24, Rows24())).c_str()), com::S_OK);
+    for (const pictures::Bytes &whole : {rle8, rle4}) {
+        for (std::size_t keep = 0; keep < whole.size(); ++keep) {
+            const pictures::Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(keep));
+            ASSERT_EQ(dib.LoadFromFile(Write("cut.bmp", cut).c_str()), com::E_FAIL) << keep << " of " << whole.size();
+            ASSERT_EQ(Memory(dib), Rows24()) << keep;
+        }
+        CDIBSection loaded;
+        EXPECT_EQ(loaded.LoadFromFile(Write("whole.bmp", whole).c_str()), com::S_OK);
+    }
+}
+
 // ---- bytes after the picture ----
 
 TEST_F(DibSection, FilesWithBytesAfterTheirEndLoadAsWithout)

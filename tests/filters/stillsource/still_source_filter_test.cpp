@@ -3,6 +3,7 @@
 // through the file-source interface and played into the fake sink on the stream's own
 // thread; the frame rate and its time stamps, the saved settings block, the page list, and
 // pictures that cannot be read or would not fit the connection.
+#include "Fifo.h"
 #include "IStillSourceFilter.h"
 #include "PictureFiles.h"
 #include "StillSourceGuids.h"
@@ -294,7 +295,10 @@ TEST_F(StillSource, AnUnreadablePictureLosesNothing)
 {
     ASSERT_EQ(LoadPicture("rgb.bmp"), S_OK);
     Saved(TRUE);
-    for (const char *name : {"cut.bmp", "missing.bmp"}) {
+    // A FIFO is no picture: it is refused like a missing file, and nothing waits on it.
+    testfaults::Fifo fifo(QString::fromStdU16String(Path("fifo.bmp")));
+    ASSERT_TRUE(fifo.made());
+    for (const char *name : {"cut.bmp", "missing.bmp", "fifo.bmp"}) {
         EXPECT_EQ(LoadPicture(name), E_FAIL) << name;
         EXPECT_EQ(CurrentFile(), Path("rgb.bmp"));
         EXPECT_EQ(CurrentType().lSampleSize, 24u);
@@ -304,6 +308,7 @@ TEST_F(StillSource, AnUnreadablePictureLosesNothing)
     Play(1);
     ASSERT_EQ(sink->Samples().size(), 1u);
     EXPECT_EQ(sink->Samples()[0].data, Rows24());
+    EXPECT_FALSE(fifo.letGo());
 }
 
 TEST_F(StillSource, SystemFailuresAfterDecodingLoseNothing)

@@ -89,6 +89,8 @@ BYTE Halves(int x, int, int w) { return x < w / 2 ? 40 : 200; }
 // Source -> filter -> sink in a test graph.
 struct Chain : filter_tests::FilterChain {
     Chain(IBaseFilter *filter, const CMediaType &offered) : FilterChain(filter, offered, u"Letrano") {}
+    // A whole frame of zeros in the offered type.
+    HRESULT SendZeroFrame() { return source->SendFrame(std::vector<BYTE>(std::size_t(source->Offered().lSampleSize))); }
 };
 
 // The filter class linked into this program.
@@ -602,7 +604,7 @@ TEST_P(RegionGrid, FollowsTheDivisorsOfTheSize)
     d.filter->SetRegionsY(c.regionsY);
     Chain chain(d.Base(), c.type);
     ASSERT_EQ(chain.Start(), S_OK);
-    ASSERT_EQ(chain.source->SendFrame({}), S_OK);
+    ASSERT_EQ(chain.SendZeroFrame(), S_OK);
     ASSERT_EQ(d.filter->RegionCount(), c.cells);
     const CLetranoRegion *r = d.filter->Regions();
     const BITMAPINFOHEADER *bih = BitmapHeaderOf(c.type);
@@ -635,7 +637,7 @@ TEST(LetranoClass, RegionOffsetsOfTheExampleCell)
     d.filter->SetMode(2);
     Chain chain(d.Base(), I420(720, 480));
     ASSERT_EQ(chain.Start(), S_OK);
-    ASSERT_EQ(chain.source->SendFrame({}), S_OK);
+    ASSERT_EQ(chain.SendZeroFrame(), S_OK);
     const CLetranoRegion &cell = d.filter->Regions()[1 + 1 * 15 + 2]; // row 1, column 2
     EXPECT_EQ(cell.inOffset, 60 * 720 + 96);
     EXPECT_EQ(cell.outOffset, 60 * 1440 + 192);
@@ -665,8 +667,8 @@ TEST(LetranoClass, WidthsThatCannotBeSplitFailEveryFrame)
         d.filter->SetRegionsX(c.regionsX);
         Chain chain(d.Base(), c.type);
         ASSERT_EQ(chain.Start(), S_OK);
-        EXPECT_EQ(chain.source->SendFrame({}), E_INVALIDARG);
-        EXPECT_EQ(chain.source->SendFrame({}), E_INVALIDARG);
+        EXPECT_EQ(chain.SendZeroFrame(), E_INVALIDARG);
+        EXPECT_EQ(chain.SendZeroFrame(), E_INVALIDARG);
         EXPECT_EQ(chain.sink->SampleCount(), 0);
         EXPECT_EQ(d.filter->Regions(), nullptr);
     }
@@ -674,7 +676,7 @@ TEST(LetranoClass, WidthsThatCannotBeSplitFailEveryFrame)
     Direct d;
     Chain chain(d.Base(), narrowSource);
     ASSERT_EQ(chain.Start(), S_OK);
-    EXPECT_EQ(chain.source->SendFrame({}), S_OK);
+    EXPECT_EQ(chain.SendZeroFrame(), S_OK);
     EXPECT_EQ(d.filter->Regions()[0].width, 720);
 }
 

@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -241,6 +243,106 @@ TEST_F(RegistryStore, DefaultsToAFileOfTheUser)
     ::setenv("XDG_CONFIG_HOME", m_dir.c_str(), 1);
     EXPECT_EQ(Registry::StorePath(), (m_dir / "station" / "registry.txt").string());
     ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// The whole content of a file, empty when there is none.
+std::string ContentOf(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+TEST_F(RegistryStore, LinksPlantedBesideTheStoreAreNeverFollowed)
+{
+    fs::create_directories(m_file.parent_path());
+    const fs::path victim = m_dir / "victim.txt", untouched = m_dir / "untouched.txt";
+    {
+        std::ofstream(victim) << "the victim's own text\n";
+    }
+    fs::create_symlink(victim, m_file.string() + ".tmp");
+    fs::create_symlink(untouched, m_file.string() + ".lock");
+    ASSERT_EQ(Registry::SetString("CLSID\\{A}\\InprocServer32", "", "/lib/a.dll"), S_OK);
+    EXPECT_EQ(ContentOf(victim), "the victim's own text\n");
+    EXPECT_FALSE(fs::exists(untouched));
+    EXPECT_EQ(Registry::GetString("CLSID\\{A}\\InprocServer32", ""), "/lib/a.dll");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(m_file)));
+    EXPECT_EQ(fs::status(m_file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(RegistryStore, AStoreThatAnotherUserCouldChangeIsNeitherReadNorWritten)
+{
+    constexpr CLSID planted = MakeGuid("{0F0E0D0C-0B0A-0908-0706-050403020100}");
+    const std::string plantedText = "[" + ClassKey(planted) + "\\InprocServer32]\n@=\"" + (m_dir / "planted.dll").string() +
+                                    "\"\n\n";
+    const fs::path folder = m_file.parent_path();
+    struct Case {
+        const char *name;
+        std::function<bool()> spoil;   // false: cannot be made by this user
+        std::function<void()> mend;
+        const char *why;
+    };
+    const auto chown = [](const fs::path &p, uid_t uid) { return ::geteuid() == 0 && ::chown(p.c_str(), uid, uid) == 0; };
+    const auto chmod = [](const fs::path &p, mode_t mode) { return ::chmod(p.c_str(), mode) == 0; };
+    const Case cases[] = {
+        {"folder of another user", [&] { return chown(folder, 4242); }, [&] { chown(folder, 0); },
+         "belongs to another user"},
+        {"folder everybody can write", [&] { return chmod(folder, 01777); }, [&] { chmod(folder, 0755); },
+         "can be written by other users"},
+        {"folder its group can write", [&] { return chmod(folder, 0775); }, [&] { chmod(folder, 0755); },
+         "can be written by other users"},
+        {"store of another user", [&] { return chown(m_file, 4242); }, [&] { chown(m_file, 0); },
+         "belongs to another user"},
+        {"store everybody can write", [&] { return chmod(m_file, 0666); }, [&] { chmod(m_file, 0600); },
+         "can be written by other users"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        fs::permissions(folder, fs::perms(0755));
+        {
+            std::ofstream(m_file) << plantedText;
+        }
+        fs::permissions(m_file, fs::perms(0600));
+        if (!c.spoil())
+            continue;
+        void *p = nullptr;
+        // Nothing of it is loaded: the class is not even looked for.
+        EXPECT_EQ(CoCreateInstance(planted, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &p), REGDB_E_CLASSNOTREG);
+        EXPECT_FALSE(Registry::KeyExists(ClassKey(planted)));
+        EXPECT_NE(Registry::LastError().find(c.why), std::string::npos) << Registry::LastError();
+        EXPECT_EQ(Registry::SetString("CLSID\\{A}", "", "x"), REGDB_E_WRITEREGDB);
+        EXPECT_NE(Registry::LastError().find(c.why), std::string::npos) << Registry::LastError();
+        EXPECT_EQ(ContentOf(m_file), plantedText);
+        // The same store, once only its user can change it, is used.
+        c.mend();
+        EXPECT_EQ(CoCreateInstance(planted, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &p), CO_E_DLLNOTFOUND);
+    }
+}
+
+TEST_F(RegistryStore, WithoutAHomeTheStoreIsInATemporaryFolderOfTheUsersOwn)
+{
+    const char *home = std::getenv("HOME");
+    const std::string oldHome = home ? home : "";
+    ::unsetenv("STATION_REGISTRY");
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("HOME");
+    fs::permissions(m_dir, fs::perms(01777));
+    ::setenv("TMPDIR", m_dir.c_str(), 1);
+    const fs::path own = m_dir / ("station-" + std::to_string(::geteuid()));
+    EXPECT_EQ(Registry::StorePath(), (own / "registry.txt").string());
+    EXPECT_EQ(Registry::SetString("CLSID\\{A}", "", "x"), S_OK);
+    struct stat st {};
+    ASSERT_EQ(::stat(own.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat((own / "registry.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ::unsetenv("TMPDIR");
+    if (home)
+        ::setenv("HOME", oldHome.c_str(), 1);
 }
 
 TEST_F(RegistryStore, ActivationErrors)

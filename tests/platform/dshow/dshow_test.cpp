@@ -7,10 +7,13 @@
 #include "dshow/Setup.h"
 #include "dshow/Sync.h"
 #include "dshow/TestHost.h"
+#include "ProcessMemory.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <sys/resource.h>
 
 #include <thread>
 
@@ -201,6 +204,55 @@ TEST(Allocator, PropertiesHandedBackKeepTheSamplesOwnTypeAndBuffersStartAsZeros)
     DeleteMediaType(mt);
     s2.Reset();
     s->Release();
+}
+
+// The sanitizers' allocators keep their own rules: they fill new blocks, and they end the
+// process when the system refuses memory.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizerAllocator = true;
+#elif defined(__has_feature)
+constexpr bool kSanitizerAllocator = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool kSanitizerAllocator = false;
+#endif
+
+TEST(Allocator, BuffersOfAFrameNearTheLimitCostWhatIsWrittenAndMemoryRefusedIsOutOfMemory)
+{
+    if (kSanitizerAllocator)
+        GTEST_SKIP() << "the sanitizer's allocator fills and ends on refusal";
+    // Two buffers just under 2 GiB each, as a frame at the limit gets them.
+    const LONG size = INT_MAX - 4095;
+    auto alloc = ComPtr<CMemAllocator>::Attach(CMemAllocator::Create());
+    ALLOCATOR_PROPERTIES req{2, size, 16, 0}, actual{};
+    ASSERT_EQ(alloc->SetProperties(&req, &actual), S_OK);
+    const long long before = testsupport::ProcessMemoryNow().resident;
+    ASSERT_EQ(alloc->Commit(), S_OK);
+    EXPECT_LT(testsupport::ProcessMemoryNow().resident - before, 64LL << 20);
+    IMediaSample *s = nullptr;
+    ASSERT_EQ(alloc->GetBuffer(&s, nullptr, nullptr, 0), S_OK);
+    BYTE *p = nullptr;
+    ASSERT_EQ(s->GetPointer(&p), S_OK);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 16, 0u);
+    EXPECT_EQ(p[0], 0);
+    EXPECT_EQ(p[size / 2], 0);
+    EXPECT_EQ(p[size - 1], 0);
+    s->Release();
+    ASSERT_EQ(alloc->Decommit(), S_OK);
+
+    // Where the system has no room left for them, the commit fails as out of memory and the
+    // allocator stays decommitted.
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &old), 0);
+    rlimit tight = old;
+    tight.rlim_cur = rlim_t(testsupport::ProcessMemoryNow().size + (1LL << 30));
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &tight), 0);
+    const HRESULT refused = alloc->Commit();
+    ::setrlimit(RLIMIT_AS, &old);
+    EXPECT_EQ(refused, E_OUTOFMEMORY);
+    EXPECT_FALSE(alloc->IsCommitted());
+    EXPECT_EQ(alloc->GetBuffer(&s, nullptr, nullptr, AM_GBF_NOWAIT), VFW_E_NOT_COMMITTED);
+    EXPECT_EQ(alloc->Commit(), S_OK);
+    EXPECT_EQ(alloc->Decommit(), S_OK);
 }
 
 TEST(Locks, AreReentrant)

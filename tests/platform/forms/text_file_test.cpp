@@ -11,11 +11,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace forms;
@@ -117,6 +120,112 @@ TEST(TextFile, ALinkStaysALinkToTheReplacedFile)
     EXPECT_EQ(bytesOf(target), QByteArray("new\r\n"));
 }
 
+TEST(TextFile, AChainOfLinksStaysAndTheFileAtItsEndIsReplaced)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
+    const QString target = dir.filePath("real/TaraQv.TXT");
+    ASSERT_TRUE(writeTextLines(target, {"old"}));
+    ::chmod(QFile::encodeName(target).constData(), 0640);
+    // link -> middle -> real/TaraQv.TXT, each named relative to its own folder.
+    const QString middle = dir.filePath("middle.TXT"), link = dir.filePath("link.TXT");
+    ASSERT_EQ(::symlink("real/TaraQv.TXT", QFile::encodeName(middle).constData()), 0);
+    ASSERT_EQ(::symlink("middle.TXT", QFile::encodeName(link).constData()), 0);
+    ASSERT_TRUE(writeTextLines(link, {"new"}));
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), QFileInfo(middle).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo(middle).isSymLink());
+    EXPECT_EQ(bytesOf(target), QByteArray("new\r\n"));
+    struct stat st {};
+    ::stat(QFile::encodeName(target).constData(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(QDir(dir.filePath("real")).entryList(QDir::Files | QDir::Hidden), QStringList{"TaraQv.TXT"});
+    // A loop of links is refused and changes nothing.
+    const QString loop = dir.filePath("loop.TXT");
+    ASSERT_EQ(::symlink("loop.TXT", QFile::encodeName(loop).constData()), 0);
+    QString error;
+    EXPECT_FALSE(writeTextLines(loop, {"x"}, &error));
+    EXPECT_EQ(error, loop + ": " + std::strerror(ELOOP));
+}
+
+// Files in a folder, hidden ones too.
+static QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+TEST(TextFile, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewFileAndNothingThatOutlivesTheNextWrite)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("snapshot.bmp");
+    const qsizetype size = 4 << 20;
+    ASSERT_TRUE(writeFileWhole(path, QByteArray(size, 'O')));
+    int leftovers = 0;
+    for (int round = 0; round < 24; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Writes the file again and again until it is killed.
+            for (char fill = 'A';; fill = fill == 'Z' ? 'A' : char(fill + 1)) writeFileWhole(path, QByteArray(size, fill));
+        }
+        ::usleep(useconds_t(1000 + (round * 7919) % 40000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        // The target is one whole file, old or new.
+        const QByteArray now = bytesOf(path);
+        ASSERT_EQ(now.size(), size) << round;
+        EXPECT_EQ(now.count(now.front()), size) << round;
+        // Anything beside it is a file of the writer's own, and the next write takes it away.
+        for (const QString &entry : entriesOf(dir.path())) {
+            if (entry == "snapshot.bmp") continue;
+            ++leftovers;
+            EXPECT_TRUE(entry.startsWith(".snapshot.bmp.")) << entry.toStdString();
+        }
+        ASSERT_TRUE(writeFileWhole(path, QByteArray(size, 'O')));
+        EXPECT_EQ(entriesOf(dir.path()), QStringList{"snapshot.bmp"}) << round;
+    }
+    RecordProperty("leftovers", leftovers);
+}
+
+TEST(TextFile, OnlyTheWritersOwnFilesOfAnEndedWriteAreRemoved)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Orienta.TXT");
+    ASSERT_TRUE(writeTextLines(path, {"1"}));
+    auto plant = [&](const QString &name) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("left");
+    };
+    // Left by writers that ended on the way.
+    plant(".Orienta.TXT.0123456789abcdef");
+    plant(".Orienta.TXT.fedcba9876543210");
+    // Another writer's file while it writes: it holds its lock.
+    plant(".Orienta.TXT.00000000000000aa");
+    const int writing = ::open(QFile::encodeName(dir.filePath(".Orienta.TXT.00000000000000aa")).constData(), O_RDONLY);
+    ASSERT_GE(writing, 0);
+    ASSERT_EQ(::flock(writing, LOCK_EX), 0);
+    // The operator's own files, a link, and the files of another target.
+    plant(".Orienta.TXT.bak");
+    plant(".Orienta.TXT.0123456789abcdeg");
+    plant("Orienta.TXT.0123456789abcdef");
+    plant(".TaraQv.TXT.0123456789abcdef");
+    ASSERT_EQ(::symlink("Orienta.TXT", QFile::encodeName(dir.filePath(".Orienta.TXT.1111111111111111")).constData()), 0);
+
+    ASSERT_TRUE(writeTextLines(path, {"2"}));
+    const QStringList kept{".Orienta.TXT.00000000000000aa", ".Orienta.TXT.0123456789abcdeg", ".Orienta.TXT.1111111111111111",
+                           ".Orienta.TXT.bak", ".TaraQv.TXT.0123456789abcdef", "Orienta.TXT", "Orienta.TXT.0123456789abcdef"};
+    EXPECT_EQ(entriesOf(dir.path()), kept);
+    // Once that writer has ended, its file goes with the next write.
+    ::close(writing);
+    ASSERT_TRUE(writeTextLines(path, {"3"}));
+    QStringList after = kept;
+    after.removeOne(".Orienta.TXT.00000000000000aa");
+    EXPECT_EQ(entriesOf(dir.path()), after);
+    EXPECT_EQ(bytesOf(path), QByteArray("3\r\n"));
+}
+
 TEST(TextFile, NamesNeverLeaveTheFolder)
 {
     EXPECT_EQ(fileInFolder("/w", "Cam 1.TXT"), QString("/w/Cam 1.TXT"));
@@ -191,26 +300,90 @@ TEST(SingleInstance, ALockThatCannotBeOpenedStopsNobody)
     qunsetenv("STATION_LOCK_DIR");
 }
 
+// The temporary folder as the lock sees it without a runtime folder, for one test.
+struct TemporaryFolderOnly {
+    QTemporaryDir tmp;
+    QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    TemporaryFolderOnly()
+    {
+        // Everybody's, as the system's temporary folder is.
+        ::chmod(QFile::encodeName(tmp.path()).constData(), 01777);
+        qunsetenv("XDG_RUNTIME_DIR");
+        qunsetenv("STATION_LOCK_DIR");
+        qputenv("TMPDIR", tmp.path().toLocal8Bit());
+    }
+    ~TemporaryFolderOnly()
+    {
+        qunsetenv("TMPDIR");
+        if (!runtime.isEmpty()) qputenv("XDG_RUNTIME_DIR", runtime);
+    }
+    QString own() const { return QDir(tmp.path()).filePath(QString("station-%1").arg(::geteuid())); }
+};
+
+// Runs fn in a child process as another user; its exit code (-1 when it could not run).
+static int asAnotherUser(uid_t uid, const std::function<int()> &fn)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(100);
+        ::_exit(fn());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
 TEST(SingleInstance, WithoutARuntimeFolderEachUserHasALockOfTheirOwn)
 {
-    QTemporaryDir tmp;
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    qunsetenv("XDG_RUNTIME_DIR");
-    qunsetenv("STATION_LOCK_DIR");
-    qputenv("TMPDIR", tmp.path().toLocal8Bit());
+    TemporaryFolderOnly folders;
     const QString path = SingleInstance::lockPath("Velmora");
-    EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(tmp.path()).absoluteFilePath());
-    EXPECT_TRUE(QFileInfo(path).fileName().contains(QString::number(::getuid()))) << path.toStdString();
+    EXPECT_EQ(QFileInfo(path).absolutePath(), folders.own());
     // Another user's running instance holds its own lock: this user's start goes on.
-    const QString others = QDir(tmp.path()).filePath(QString("Velmora.%1.instance.lock").arg(::getuid() + 1));
-    const int fd = ::open(QFile::encodeName(others).constData(), O_RDWR | O_CREAT, 0600);
+    const QString others = QDir(folders.tmp.path()).filePath(QString("station-%1").arg(::geteuid() + 1));
+    ASSERT_TRUE(QDir().mkpath(others));
+    const int fd = ::open(QFile::encodeName(others + "/Velmora.instance.lock").constData(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
     {
         SingleInstance mine("Velmora");
         EXPECT_TRUE(mine.acquired());
+        // The lock's folder is the user's alone: another user can neither make nor hold a lock in it.
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(folders.own()).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        if (::geteuid() == 0) {
+            const QByteArray lock = QFile::encodeName(path);
+            EXPECT_EQ(asAnotherUser(4242, [&] {
+                          const int other = ::open(lock.constData(), O_RDWR | O_CREAT, 0600);
+                          return other < 0 && errno == EACCES ? 0 : 1;
+                      }),
+                      0);
+        }
     }
     ::close(fd);
-    qunsetenv("TMPDIR");
-    if (!runtime.isEmpty()) qputenv("XDG_RUNTIME_DIR", runtime);
+}
+
+TEST(SingleInstance, AFolderThatAnotherUserCanChangeHoldsNoLockAndStopsNobody)
+{
+    struct Case {
+        const char *name;
+        std::function<bool(const QByteArray &)> plant;   // false: cannot be made here
+    };
+    const Case cases[] = {
+        {"another user's folder", [](const QByteArray &f) { return ::geteuid() == 0 && ::chown(f.constData(), 4242, 4242) == 0; }},
+        {"a folder everybody can write", [](const QByteArray &f) { return ::chmod(f.constData(), 0777) == 0; }},
+        {"a folder its group can write", [](const QByteArray &f) { return ::chmod(f.constData(), 0770) == 0; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolderOnly folders;
+        const QByteArray own = QFile::encodeName(folders.own());
+        ASSERT_EQ(::mkdir(own.constData(), 0700), 0);
+        if (!c.plant(own)) continue;
+        SingleInstance instance("Velmora");
+        EXPECT_FALSE(instance.acquired());
+        EXPECT_FALSE(instance.heldByAnother());
+        EXPECT_FALSE(QFileInfo::exists(SingleInstance::lockPath("Velmora")));
+    }
 }

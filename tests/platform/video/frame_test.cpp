@@ -1,3 +1,4 @@
+#include "Fifo.h"
 #include "video/Codecs.h"
 #include "video/Frame.h"
 
@@ -54,6 +55,19 @@ TEST(Frame, LoadPictureFileReportsMissingAndTruncatedFiles)
     error.clear();
     EXPECT_EQ(video::loadPictureFile(cut.fileName(), &error), nullptr);
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(Frame, APictureNameThatIsNoFileIsNoPictureAndNothingWaitsOnIt)
+{
+    QTemporaryDir dir;
+    testfaults::Fifo fifo(dir.filePath("fifo.bmp"));
+    ASSERT_TRUE(fifo.made());
+    for (const QString &name : {dir.filePath("fifo.bmp"), dir.path(), QStringLiteral("/dev/zero")}) {
+        QString error;
+        EXPECT_EQ(video::loadPictureFile(name, &error), nullptr) << name.toStdString();
+        EXPECT_EQ(error, QString("Cannot read the picture \"%1\": not a picture file").arg(name));
+    }
+    EXPECT_FALSE(fifo.letGo());
 }
 
 TEST(Codecs, YuyvConvertsGreyAndColour)

@@ -1,3 +1,4 @@
+#include "Fifo.h"
 #include "VideoTestSupport.h"
 #include "video/Sources.h"
 #include "video/VideoView.h"
@@ -114,6 +115,15 @@ TEST(Capture, UnknownDeviceOrPictureFailsWithAReason)
     EXPECT_FALSE(cam.open());
     EXPECT_FALSE(cam.isOpen());
     EXPECT_FALSE(cam.lastError().isEmpty());
+    // A FIFO named as the picture is no picture, and the camera does not wait on it.
+    QTemporaryDir dir;
+    testfaults::Fifo fifo(dir.filePath("camera.bmp"));
+    ASSERT_TRUE(fifo.made());
+    cam.setDeviceName(Capture::PictureFilePrefix + dir.filePath("camera.bmp"));
+    EXPECT_FALSE(cam.open());
+    EXPECT_FALSE(cam.isOpen());
+    EXPECT_TRUE(cam.lastError().contains("not a picture file")) << cam.lastError().toStdString();
+    EXPECT_FALSE(fifo.letGo());
     for (const QString &n : Capture::deviceNames()) EXPECT_FALSE(n.isEmpty());
 }
 

@@ -261,6 +261,21 @@ TEST_F(LinkTest, ALineThatStreamsWithoutATerminatorEndsAsAMissingAnswer)
     EXPECT_TRUE(Variabili.ReplyReceived);
 }
 
+TEST_F(LinkTest, AFloodWithoutATerminatorEndsAtTheLengthThatNoReplyReaches)
+{
+    start(SimController::Generation::Older);
+    sim->setStreaming(true, true);
+    const QString reply = send("TPD\r");
+    EXPECT_TRUE(sim->streaming());
+    EXPECT_FALSE(Variabili.ReplyReceived);
+    EXPECT_EQ(reply.size(), ReplyLengthLimit);
+    EXPECT_EQ(reply.count(QLatin1Char('F')), ReplyLengthLimit);
+    sim->setStreaming(false);
+    sim->setPositions(1, 2);
+    EXPECT_EQ(send("TPD\r"), "POS D 1");
+    EXPECT_TRUE(Variabili.ReplyReceived);
+}
+
 TEST_F(LinkTest, NewerControllerTranslations)
 {
     struct Case {

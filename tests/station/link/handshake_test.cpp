@@ -452,6 +452,25 @@ TEST_F(Station, NoPositionKeepsTheLastValue)
     }
 }
 
+TEST_F(Station, ALineThatAnswersSlowlyHoldsAPollTickForOneExchangesTimeAtMost)
+{
+    // Each reply byte 200 ms after the one before: an axis answers in 1.4 s, within an
+    // exchange's limit, but both axes together would hold the window for nearly 3 s.
+    ready(Gen::Older);
+    sim->setPositions(5, 7);   // "POS D 5" and "POS L 7", eight bytes each with the CR
+    sim->setTrickle(200);
+    QElapsedTimer t;
+    t.start();
+    machine->PollMeasuringMachine();
+    EXPECT_LT(t.elapsed(), ExchangeTimeLimit.count() + 500);
+    EXPECT_EQ(sim->commands(), (std::vector<QByteArray>{"TPD\r", "TPL\r"}));
+    // The first axis came in the tick's time, the second ran out of it: the gauges keep
+    // what they showed.
+    EXPECT_EQ(Variabili.RawD, 5);
+    EXPECT_FALSE(Variabili.ReplyReceived);
+    EXPECT_TRUE(window.values.empty());
+}
+
 TEST_F(Station, LampOffAfterTheDelayAndOnAtMovement)
 {
     ready(Gen::Older);

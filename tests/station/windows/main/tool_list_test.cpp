@@ -1,5 +1,6 @@
 // The main window's tool list: its items and pictures, clicks that set the selection and the
 // buttons, double-clicks that expand, and the drag of a tool.
+#include "Fifo.h"
 #include "common/Variabili.h"
 #include "forms/DialogService.h"
 #include "station/StationTestSupport.h"
@@ -192,6 +193,15 @@ TEST_F(ListWindow, RecordPictureLoadedOrCleared)
     EXPECT_EQ(form->ImmagineDB->picture().size(), QSize(20, 10));
     click(2);   // missing.bmp
     EXPECT_TRUE(form->ImmagineDB->picture().isNull());
+    {
+        // The record's picture is a FIFO: no picture, and the window does not wait on it.
+        click(1);
+        testfaults::Fifo fifo(work.file("missing.bmp"));
+        ASSERT_TRUE(fifo.made());
+        click(2);
+        EXPECT_TRUE(form->ImmagineDB->picture().isNull());
+        EXPECT_FALSE(fifo.letGo());
+    }
     click(1);
     click(0);   // a machine leaves the picture as it was
     EXPECT_FALSE(form->ImmagineDB->picture().isNull());
