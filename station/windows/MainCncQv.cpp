@@ -338,6 +338,7 @@ void TFrmCnc::StartCncClick()
     CncStopRequested = false;
     Msg1->setCaption(RadioDisco->isChecked() ? v.MessageTexts[126] : v.MessageTexts[124]);
     Msg2->setCaption(v.MessageTexts[125]);
+    sending_ = true;
     RunCncTransfer();
 }
 
@@ -359,6 +360,7 @@ void TFrmCnc::SendCncText(const QString &Text)
 
 void TFrmCnc::setIdle()
 {
+    sending_ = false;
     StartCnc->show();
     StopCnc->hide();
     CmdChiude->setEnabled(true);

@@ -32,6 +32,8 @@ public:
     void ParseCncSetupLine(int LineIndex);
     void SendCncText(const QString &Text);
     void RunCncTransfer();
+    // True from SEND until the transfer has ended.
+    bool Sending() const { return sending_; }
 
     // Controls
     forms::Panel *Msg1, *Msg2, *LblMacchina, *LblCnc, *AttMac, *PannelloInvio;
@@ -71,6 +73,7 @@ private:
     // The message box of FormActivate gives the window back its activation; that one is not
     // the operator's.
     bool ignoreActivation_ = false;
+    bool sending_ = false;
 };
 
 extern TFrmCnc *FrmCnc;

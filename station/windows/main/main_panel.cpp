@@ -604,6 +604,9 @@ void TFormMain::CmdDIrettaClick()
 void TFormMain::CmdInvioCncClick()
 {
     if (!FrmCnc) return;
+    // Pressed again while the window is open and idle, it is built anew for the assembly
+    // selected now, so SEND never carries the offsets of one shown before.
+    if (FrmCnc->isVisible() && !FrmCnc->Sending()) FrmCnc->FormShow();
     FrmCnc->show();
     FrmCnc->raise();
     FrmCnc->activateWindow();

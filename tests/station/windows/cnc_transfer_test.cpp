@@ -580,6 +580,18 @@ TEST_F(CncWindow, CloseButtonClosesTheWindowAndTheNextShowingSendsTheSelectedAss
     ASSERT_TRUE(control.waitForBytes(int(second.size())));
     QThread::msleep(50);
     EXPECT_EQ(control.received(), second);
+
+    // The window left open: the next Cnc press builds it for the assembly selected now.
+    choose("M1", "A1");
+    ASSERT_TRUE(cnc->isVisible());
+    EXPECT_EQ(cnc->AttMac->caption(), "M2") << "a new selection alone changes nothing";
+    wi::click(form->CmdInvioCnc);
+    EXPECT_EQ(cnc->AttMac->caption(), "M1");
+    EXPECT_EQ(cnc->AttCncI->currentText(), "FANUC");
+    send();
+    ASSERT_TRUE(control.waitForBytes(int(first.size())));
+    QThread::msleep(50);
+    EXPECT_EQ(control.received(), first);
     wi::click(cnc->CmdChiude);
     EXPECT_FALSE(cnc->isVisible());
 }
