@@ -202,6 +202,7 @@ struct ExampleCase {
     LONG height; // +2 bottom-up, -2 top-down
     std::vector<std::uint32_t> rows;
 };
+void PrintTo(const ExampleCase &c, std::ostream *os) { *os << "mode " << c.mode << ", height " << c.height; }
 
 class TwoByTwo : public RotateLibrary, public testing::WithParamInterface<ExampleCase> {};
 

@@ -15,6 +15,7 @@ struct Size {
     int width;
     int rows;
 };
+void PrintTo(const Size &s, std::ostream *os) { *os << s.width << " x " << s.rows; }
 
 std::vector<std::uint32_t> Numbered(std::size_t n)
 {

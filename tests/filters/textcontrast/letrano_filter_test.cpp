@@ -592,6 +592,7 @@ struct GridCase {
     DWORD regionsX, regionsY;
     int cells, cellWidth, cellHeight, columns;
 };
+void PrintTo(const GridCase &c, std::ostream *os) { *os << c.name; }
 
 class RegionGrid : public testing::TestWithParam<GridCase> {};
 

@@ -268,6 +268,7 @@ struct ConvertCase {
     DWORD fg, bg;
     bool inverted;
 };
+void PrintTo(const ConvertCase &c, std::ostream *os) { *os << c.name; }
 
 class Converters : public testing::TestWithParam<ConvertCase> {};
 

@@ -77,6 +77,7 @@ struct LineCase {
     Input in;
     QStringList def;   // the processed template
 };
+void PrintTo(const LineCase &c, std::ostream *os) { *os << c.name; }
 
 class TemplateLines : public ::testing::TestWithParam<LineCase> {};
 
