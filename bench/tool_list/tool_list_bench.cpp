@@ -8,9 +8,9 @@
 // when every limit holds.
 #include "records/StationDatabases.h"
 #include "records/ToolTree.h"
-#include "station/StationDatabaseFiles.h"
 
 #include "../BenchSupport.h"
+#include "StationDatabaseFiles.h"
 
 #include <QTemporaryDir>
 #include <algorithm>
