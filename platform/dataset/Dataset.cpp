@@ -738,7 +738,23 @@ public:
     {
         const std::size_t n = order.size();
         ranks.resize(n);
-        for (std::size_t p = 0; p < n; ++p) ranks[p] = idOf(rows.slot(order[p])[field]);
+        // A few rows at a time: their texts hashed and their places in the table fetched
+        // ahead, so that the lookups do not wait for memory one after the other.
+        constexpr std::size_t Batch = 16;
+        const Cell *cells[Batch];
+        std::uint64_t hashes[Batch];
+        for (std::size_t p0 = 0; p0 < n; p0 += Batch) {
+            const std::size_t m = std::min(Batch, n - p0);
+            if ((texts_ + m) * 2 >= table_.size()) grow();
+            for (std::size_t i = 0; i < m; ++i) {
+                const Cell &c = rows.slot(order[p0 + i])[field];
+                cells[i] = &c;
+                if (c.type != Cell::Text) continue;
+                hashes[i] = hashText(c.text, c.size);
+                __builtin_prefetch(&table_[std::size_t(hashes[i]) & (table_.size() - 1)]);
+            }
+            for (std::size_t i = 0; i < m; ++i) ranks[p0 + i] = idOf(*cells[i], hashes[i]);
+        }
         // The distinct values in their order: the null, the numbers as compareCells orders them,
         // then the texts by their characters.
         std::vector<std::uint32_t> byValue, numbers;
@@ -833,10 +849,11 @@ private:
         qint32 size;
     };
 
-    // The value's number among the distinct values: equal texts and all nulls one number each;
-    // numbers each their own, the sort then ranks the equal ones alike. Distinct texts are
-    // copied one after the other, so that telling a text from them reads little memory.
-    std::uint32_t idOf(const Cell &c)
+    // The value's number among the distinct values (h: a text's hash): equal texts and all
+    // nulls one number each; numbers each their own, the sort then ranks the equal ones alike.
+    // Distinct texts are copied one after the other, so that telling a text from them reads
+    // little memory. The table has room for the text.
+    std::uint32_t idOf(const Cell &c, std::uint64_t h)
     {
         if (c.type == Cell::Null) {
             if (nullId_ < 0) nullId_ = add(c);
@@ -844,8 +861,6 @@ private:
         }
         if (c.type != Cell::Text) return add(c);
         if (c.text == lastText_ && c.size == lastSize_) return lastId_;
-        const std::uint64_t h = hashText(c.text, c.size);
-        if (texts_ * 2 >= table_.size()) grow();
         const std::size_t mask = table_.size() - 1;
         std::size_t at = std::size_t(h) & mask;
         for (; table_[at].id != 0; at = (at + 1) & mask) {
@@ -899,8 +914,8 @@ private:
 };
 
 // Sorts `positions` by `keys` (keys[p] of position p), keeping the order of equal keys; the
-// keys have `bits` significant bits.
-void radixSort(std::vector<std::uint32_t> &positions, const std::vector<std::uint64_t> &keys, unsigned bits)
+// keys have `bits` significant bits. Returns the keys in their sorted order.
+std::vector<std::uint64_t> radixSort(std::vector<std::uint32_t> &positions, const std::vector<std::uint64_t> &keys, unsigned bits)
 {
     constexpr unsigned Digit = 11;
     const std::size_t n = positions.size();
@@ -922,6 +937,7 @@ void radixSort(std::vector<std::uint32_t> &positions, const std::vector<std::uin
         key.swap(keyTo);
         positions.swap(to);
     }
+    return key;
 }
 
 } // namespace
@@ -933,24 +949,28 @@ void Table::applySort()
     // The positions of the rows in the order of their rowids, which decide between equal values.
     const auto byRowid = [this](std::uint32_t a, std::uint32_t b) { return rows_.rowids[a] < rows_.rowids[b]; };
     if (!std::is_sorted(order.begin(), order.end(), byRowid)) std::sort(order.begin(), order.end(), byRowid);
+    // The rows' numbers of the ranks of all sort fields, in the new order, when they fit in 64
+    // bits, and each field's place in them.
+    std::vector<std::uint64_t> sortedKeys;
+    std::vector<unsigned> bits(k), shifts(k);
     if (k > 0) {
         // Each sort field's values ranked, the ranks of all fields one number a row when they fit
         // in 64 bits, the rows then sorted by it keeping the rowid order of equal ones.
         std::vector<std::vector<std::uint32_t>> ranks(k);
-        std::vector<unsigned> bits(k);
         unsigned total = 0;
         for (std::size_t j = 0; j < k; ++j) {
             const std::uint32_t most = FieldRanks().rank(rows_, order, sortKeys_[j].field, sortKeys_[j].descending, ranks[j]);
             bits[j] = most == 0 ? 0 : unsigned(32 - __builtin_clz(most));
             total += bits[j];
         }
+        for (std::size_t j = k, shift = 0; j-- > 0; shift += bits[j]) shifts[j] = unsigned(shift);
         std::vector<std::uint32_t> positions(n);
         for (std::size_t p = 0; p < n; ++p) positions[p] = std::uint32_t(p);
         if (total <= 64) {
             std::vector<std::uint64_t> keys(n, 0);
             for (std::size_t j = 0; j < k; ++j)
                 for (std::size_t p = 0; p < n; ++p) keys[p] = keys[p] << bits[j] | ranks[j][p];
-            radixSort(positions, keys, total);
+            sortedKeys = radixSort(positions, keys, total);
         } else {
             std::stable_sort(positions.begin(), positions.end(), [&](std::uint32_t a, std::uint32_t b) {
                 for (std::size_t j = 0; j < k; ++j)
@@ -972,7 +992,20 @@ void Table::applySort()
     }
     permute(std::move(order));
     // A sort field's text equal to the one above it is kept once, so that rows of one machine
-    // or assembly read one text.
+    // or assembly read one text. Equal ranks tell equal values without reading the texts.
+    if (!sortedKeys.empty()) {
+        for (std::size_t p = 1; p < n; ++p) {
+            const std::uint64_t differ = sortedKeys[p] ^ sortedKeys[p - 1];
+            Cell *row = rows_.cells.data() + p * rows_.width, *above = row - rows_.width;
+            for (std::size_t j = 0; j < k; ++j) {
+                const std::size_t f = std::size_t(sortKeys_[j].field);
+                const std::uint64_t mask = bits[j] == 0 ? 0 : ((std::uint64_t(1) << bits[j]) - 1) << shifts[j];
+                if ((differ & mask) == 0 && row[f].type == Cell::Text && row[f].size > 0 && above[f].type == Cell::Text)
+                    row[f].text = above[f].text;
+            }
+        }
+        return;
+    }
     for (std::size_t j = 0; j < k && n > 1; ++j) {
         const std::size_t f = std::size_t(sortKeys_[j].field);
         Cell *above = rows_.cells.data() + f;
