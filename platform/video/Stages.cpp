@@ -6,6 +6,10 @@
 #include <cmath>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace video {
 
 // ---- Resize ----
@@ -281,6 +285,24 @@ void Mixer::setFrameSize(int w, int h)
     h_ = std::max(1, h);
 }
 
+namespace {
+
+// d ^= s for `bytes` bytes.
+void xorInto(uint8_t *d, const uint8_t *s, size_t bytes)
+{
+    size_t k = 0;
+#if defined(__SSE2__)
+    for (; k + 16 <= bytes; k += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + k));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + k), _mm_xor_si128(a, b));
+    }
+#endif
+    for (; k < bytes; ++k) d[k] ^= s[k];
+}
+
+} // namespace
+
 FramePtr Mixer::compose(const FramePtr (&frames)[ChannelCount]) const
 {
     int w, h;
@@ -291,30 +313,33 @@ FramePtr Mixer::compose(const FramePtr (&frames)[ChannelCount]) const
         h = h_;
         for (int i = 0; i < ChannelCount; ++i) modes[i] = channels_[i]->mode;
     }
-    auto out = std::make_shared<Frame>(w, h);
+    // A channel of the frame's size that replaces what lies below, or the first channel (which
+    // on black gives its own pixels either way), leaves nothing of the channels before it: the
+    // frame starts as a copy of the last such channel.
+    int start = -1;
+    uint64_t sequence = 0;
+    bool seen = false;
     for (int i = 0; i < ChannelCount; ++i) {
         const FramePtr &f = frames[i];
         if (!f) continue;
-        out->sequence = std::max(out->sequence, f->sequence);
+        sequence = std::max(sequence, f->sequence);
+        if (f->width() == w && f->height() == h && (!seen || modes[i] == MixMode::Replace)) start = i;
+        seen = true;
+    }
+    auto out = start >= 0 ? std::make_shared<Frame>(*frames[start]) : std::make_shared<Frame>(w, h);
+    out->sequence = sequence;
+    bool first = start < 0;
+    for (int i = std::max(start + 1, 0); i < ChannelCount; ++i) {
+        const FramePtr &f = frames[i];
+        if (!f) continue;
         const int rows = std::min(h, f->height());
         const size_t bytes = size_t(std::min(w, f->width())) * 3;
         for (int y = 0; y < rows; ++y) {
-            uint8_t *d = out->row(y);
-            const uint8_t *s = f->row(y);
-            if (modes[i] == MixMode::Replace) {
-                std::memcpy(d, s, bytes);
-                continue;
-            }
-            size_t k = 0;
-            for (; k + 8 <= bytes; k += 8) {
-                uint64_t a, b;
-                std::memcpy(&a, d + k, 8);
-                std::memcpy(&b, s + k, 8);
-                a ^= b;
-                std::memcpy(d + k, &a, 8);
-            }
-            for (; k < bytes; ++k) d[k] ^= s[k];
+            // On the black frame either mode gives the channel's own pixels.
+            if (first || modes[i] == MixMode::Replace) std::memcpy(out->row(y), f->row(y), bytes);
+            else xorInto(out->row(y), f->row(y), bytes);
         }
+        first = false;
     }
     return out;
 }
