@@ -17,7 +17,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -34,11 +33,7 @@ std::map<std::string, std::vector<double>> g_us;   // microseconds per iteration
 
 template <class Body> void Measure(benchmark::State &state, const std::string &key, Body body)
 {
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) body();
-    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
-                      double(state.iterations());
-    benchsupport::RecordRun(g_us[key], std::size_t(state.range(0)), us);
+    benchsupport::MeasureMicroseconds(state, g_us[key], std::size_t(state.range(0)), body);
 }
 
 const Frame &toolFrame()
