@@ -258,7 +258,9 @@ TEST_F(DatasetTest, ManyRowsSortAsTheirWholeValuesCompare)
     };
     open("");
     Field id = table.FieldByName("ID");
-    for (const auto &[order, keys] : orders) {
+    for (const auto &entry : orders) {
+        const QString &order = entry.first;
+        const std::vector<Key> &keys = entry.second;
         std::vector<Row> expected = rows;
         std::stable_sort(expected.begin(), expected.end(), [&](const Row &x, const Row &y) {
             for (const Key &k : keys)
