@@ -749,6 +749,7 @@ public:
             for (std::size_t i = 0; i < m; ++i) {
                 const Cell &c = rows.slot(order[p0 + i])[field];
                 cells[i] = &c;
+                hashes[i] = 0;
                 if (c.type != Cell::Text) continue;
                 hashes[i] = hashText(c.text, c.size);
                 __builtin_prefetch(&table_[std::size_t(hashes[i]) & (table_.size() - 1)]);
