@@ -1,6 +1,9 @@
 #pragma once
 // What every benchmark shares: the figures of repeated runs and their median.
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <vector>
 
@@ -20,6 +23,16 @@ inline void RecordRun(std::vector<double> &runs, std::size_t rep, double v)
 {
     if (runs.size() <= rep) runs.resize(rep + 1);
     runs[rep] = v;
+}
+
+// Runs the benchmark's loop over `body` and records the microseconds an iteration took as
+// repetition `rep`.
+template <class Body> void MeasureMicroseconds(benchmark::State &state, std::vector<double> &runs, std::size_t rep, Body body)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) body();
+    RecordRun(runs, rep,
+              std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / double(state.iterations()));
 }
 
 } // namespace benchsupport

@@ -5,10 +5,13 @@
 //   (the capture adds a counter step per pixel of the sampled rows, the snapshot one copy).
 // - On the main thread: saving the snapshot in each of its forms, and the DXF text of a full
 //   capture.
+// Every case eleven times, the cases interleaved; the medians are printed after the benchmarks.
 #include "picture/DxfProfile.h"
 #include "picture/FrameHandler.h"
 #include "picture/MeasuringOverlays.h"
 #include "picture/SnapshotFile.h"
+
+#include "../BenchSupport.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -18,10 +21,20 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace video;
 
 namespace {
+
+constexpr int Repetitions = 11;
+
+std::map<std::string, std::vector<double>> g_us;   // microseconds per iteration, by run
+
+template <class Body> void Measure(benchmark::State &state, const std::string &key, Body body)
+{
+    benchsupport::MeasureMicroseconds(state, g_us[key], std::size_t(state.range(0)), body);
+}
 
 const Frame &toolFrame()
 {
@@ -41,12 +54,11 @@ void BM_Copy(benchmark::State &state)
 {
     const Frame &in = toolFrame();
     std::vector<uint8_t> copy(in.byteCount());
-    for (auto _ : state) {
+    Measure(state, "copy", [&] {
         std::memcpy(copy.data(), in.bits(), copy.size());
         benchmark::ClobberMemory();
-    }
+    });
 }
-BENCHMARK(BM_Copy)->Unit(benchmark::kMicrosecond);
 
 // One frame of the default mode, with the requests of `kind` (0 none, 1 capture, 2 snapshot).
 void BM_Handler(benchmark::State &state)
@@ -58,32 +70,30 @@ void BM_Handler(benchmark::State &state)
     FrameModes m;
     m.CmdFissaDown = true;
     m.MmPerPixelD = m.MmPerPixelL = 0.01;
-    m.ProfileCaptureRequested = state.range(0) == 1;
-    m.SnapshotRequested = state.range(0) == 2;
+    m.ProfileCaptureRequested = state.range(1) == 1;
+    m.SnapshotRequested = state.range(1) == 2;
     m.SnapshotFileName = QStringLiteral("shot.bmp");
     int points = 0;
-    for (auto _ : state) {
+    Measure(state, "handler " + std::to_string(state.range(1)), [&] {
         FrameResults r = handler.Process(in, out, m);
         if (r.ProfileCapture) points = r.ProfileCapture->Columns[0];
         benchmark::DoNotOptimize(r.Snapshot);
-    }
+    });
     benchmark::DoNotOptimize(points);
 }
-BENCHMARK(BM_Handler)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // Saving the snapshot by filter index (2 bitmap, 3 sixteen colours, 4 black and white, 5 JPEG).
 void BM_SaveSnapshot(benchmark::State &state)
 {
     const QImage picture = toolFrame().toImage();
     QTemporaryDir dir;
-    const int filter = int(state.range(0));
+    const int filter = int(state.range(1));
     const QString name = dir.filePath(filter == 5 ? QStringLiteral("shot.jpg") : QStringLiteral("shot.bmp"));
-    for (auto _ : state) {
+    Measure(state, "save " + std::to_string(filter), [&] {
         const SnapshotSave s = SaveSnapshot(picture, name, filter);
         if (!s.Ok) state.SkipWithError(qPrintable(s.Error));
-    }
+    });
 }
-BENCHMARK(BM_SaveSnapshot)->DenseRange(2, 5)->Unit(benchmark::kMillisecond);
 
 void BM_DxfText(benchmark::State &state)
 {
@@ -93,26 +103,22 @@ void BM_DxfText(benchmark::State &state)
         rows[std::size_t(k)] = 12 + 3 * (k / 2);
     }
     const ProfileDxf drawing(columns, rows, true, 0.0123, 0.0117);
-    for (auto _ : state) benchmark::DoNotOptimize(drawing.Lines());
+    Measure(state, "dxf", [&] { benchmark::DoNotOptimize(drawing.Lines()); });
 }
-BENCHMARK(BM_DxfText)->Unit(benchmark::kMicrosecond);
 
-class Summary : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                us[r.benchmark_name()] = r.GetAdjustedRealTime() * 1e6 / benchmark::GetTimeUnitMultiplier(r.time_unit);
-        ConsoleReporter::ReportRuns(runs);
+void RegisterInterleaved()
+{
+    for (int rep = 0; rep < Repetitions; ++rep) {
+        benchmark::RegisterBenchmark("BM_Copy", BM_Copy)->Arg(rep)->ArgName("rep")->Unit(benchmark::kMicrosecond)->MinTime(0.05);
+        for (int kind = 0; kind <= 2; ++kind)
+            benchmark::RegisterBenchmark("BM_Handler", BM_Handler)->Args({rep, kind})->ArgNames({"rep", "request"})
+                ->Unit(benchmark::kMicrosecond)->MinTime(0.05);
+        for (int filter = 2; filter <= 5; ++filter)
+            benchmark::RegisterBenchmark("BM_SaveSnapshot", BM_SaveSnapshot)->Args({rep, filter})->ArgNames({"rep", "filter"})
+                ->Unit(benchmark::kMillisecond)->MinTime(0.05);
+        benchmark::RegisterBenchmark("BM_DxfText", BM_DxfText)->Arg(rep)->ArgName("rep")->Unit(benchmark::kMicrosecond)->MinTime(0.05);
     }
-    double at(const std::string &name) const
-    {
-        const auto it = us.find(name);
-        return it == us.end() ? -1 : it->second;
-    }
-    std::map<std::string, double> us;   // microseconds per iteration
-};
+}
 
 } // namespace
 
@@ -120,14 +126,15 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    RegisterInterleaved();
     benchmark::Initialize(&argc, argv);
-    Summary s;
-    benchmark::RunSpecifiedBenchmarks(&s);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    const double copy = s.at("BM_Copy"), plain = s.at("BM_Handler/0");
-    const double capture = s.at("BM_Handler/1"), snapshot = s.at("BM_Handler/2");
-    std::printf("\nSummary\n");
+    const auto at = [](const std::string &key) { return benchsupport::Median(g_us[key]); };
+    const double copy = at("copy"), plain = at("handler 0");
+    const double capture = at("handler 1"), snapshot = at("handler 2");
+    std::printf("\nSummary, medians of %d interleaved runs\n", Repetitions);
     if (copy > 0) std::printf("  one copy of the frame:               %8.3f ms\n", copy / 1000);
     if (plain > 0) std::printf("  handler, no request:                 %8.3f ms\n", plain / 1000);
     if (capture > 0 && plain > 0 && copy > 0)
@@ -138,11 +145,11 @@ int main(int argc, char **argv)
                     (snapshot - plain) / copy);
     const char *forms[] = {"bitmap", "16 colours", "black and white", "JPEG"};
     for (int f = 2; f <= 5; ++f) {
-        const double t = s.at("BM_SaveSnapshot/" + std::to_string(f));
+        const double t = at("save " + std::to_string(f));
         if (t > 0 && copy > 0)
             std::printf("  snapshot saved as %-16s   %8.3f ms   %6.1f frame copies (main thread)\n", forms[f - 2], t / 1000, t / copy);
     }
-    const double dxf = s.at("BM_DxfText");
+    const double dxf = at("dxf");
     if (dxf > 0) std::printf("  DXF text of 376 points:              %8.3f ms\n", dxf / 1000);
     return 0;
 }

@@ -12,8 +12,8 @@
 //
 // Each case is measured seven times, interleaved; the medians, each mode's ratio to manual
 // mode of the same format and the global mode's time against OpenCV's are printed after the
-// benchmarks. The exit code is 0 only when the global mode takes at most half OpenCV's time
-// for every input format and the outputs are equal.
+// benchmarks. The exit code is 0 only when the global mode takes at most 0.4 times OpenCV's
+// time for every input format and the outputs are equal.
 #include "ILetrano.h"
 #include "LetranoGuids.h"
 #include "LetranoRoutines.h"
@@ -50,7 +50,7 @@ namespace {
 constexpr int Width = 1920;
 constexpr int Height = 1080;
 constexpr int Repetitions = 7;
-constexpr double OpenCvLimit = 0.5;   // the global mode's time, in OpenCV's composition's
+constexpr double OpenCvLimit = 0.4;   // the global mode's time, in OpenCV's composition's
 
 struct Format {
     const char *name;

@@ -8,8 +8,16 @@
 //   turn, more than the processor's caches hold). Every case eleven times, interleaved; the
 //   medians are compared.
 // - Every measuring aid and the zoom block at once, against the camera's frame period.
-// - The chain from the picture-file camera to the three views at 30 frames per second (processor
-//   time per second of running, in cores) and at 10 frames per second (frames lost on the way).
+// - The averaging resize on the same picture: the main view's (1024 x 768 to 501 x 376) and the
+//   measuring frame's from the largest camera frame (1280 x 960 to 1024 x 768), each against a
+//   copy of its incoming frame from cache and, when OpenCV is there
+//   (scripts/install-bench-deps.sh), against cv::resize with INTER_AREA, single-threaded, on the
+//   same picture; the output checked against the straightforward resize. Interleaved with the
+//   frame handler's cases.
+// - The chain from the picture-file camera to the three views at 30 frames per second with
+//   camera frames of 1024 x 768 and of 1280 x 960 (processor time per frame and per second of
+//   running, in cores; runs interleaved, medians) and at 10 frames per second (frames lost on
+//   the way).
 // After the benchmarks the figures and their ratios are printed against their limits; the exit
 // code is 0 only when every limit holds.
 #include "picture/FrameHandler.h"
@@ -18,10 +26,15 @@
 #include "video/VideoView.h"
 
 #include "../BenchSupport.h"
+#include "ReferenceResize.h"
 
 #include <QApplication>
 #include <QDir>
 #include <benchmark/benchmark.h>
+#if defined(VIDEO_BENCH_OPENCV)
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -41,6 +54,10 @@ constexpr int Repetitions = 11;
 constexpr int MemoryFrames = 24;   // 24 x 2.25 MiB: more than the last-level cache
 constexpr double CopyLimit = 3;    // a default-mode frame, in copies of the frame from cache
 constexpr double DrawingLimit = 2; // the drawing modes, in default-mode frames of the same picture
+constexpr double ResizeCopyLimit = 12;   // a resize, in copies of its incoming frame from cache
+constexpr double ResizeOpenCvLimit = 0.3;   // a resize, in cv::resize INTER_AREA of the same picture
+constexpr int ChainRuns = 3;          // each camera size at 30 fps
+constexpr double ChainSeconds = 3;
 
 const Frame &toolFrame()
 {
@@ -102,11 +119,7 @@ std::map<std::string, std::vector<double>> g_us;   // microseconds per iteration
 
 template <class Body> void Measure(benchmark::State &state, const std::string &key, Body body)
 {
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) body();
-    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
-                      double(state.iterations());
-    benchsupport::RecordRun(g_us[key], std::size_t(state.range(0)), us);
+    benchsupport::MeasureMicroseconds(state, g_us[key], std::size_t(state.range(0)), body);
 }
 
 void BM_FrameCopyFromCache(benchmark::State &state)
@@ -189,6 +202,80 @@ void BM_FrameHandlerEveryAidAndZoom(benchmark::State &state)
     runHandler(state, toolFrame(), m, true, "every aid");
 }
 
+// The two resizes of the chain: the main view's from the measuring frame, and the measuring
+// frame's from the largest camera frame.
+struct ResizeCase {
+    const char *name;
+    int inW, inH, outW, outH;
+};
+const ResizeCase ResizeCases[] = {
+    {"main view, 1024 x 768 to 501 x 376", FrameWidth, FrameHeight, 501, 376},
+    {"camera, 1280 x 960 to 1024 x 768", 1280, 960, FrameWidth, FrameHeight},
+};
+
+// The tool picture at a camera size.
+const FramePtr &cameraPicture(int w, int h)
+{
+    static std::map<std::pair<int, int>, FramePtr> pictures;
+    FramePtr &p = pictures[{w, h}];
+    if (!p) {
+        const QImage tool = toolFrame().toImage();
+        p = tool.width() == w && tool.height() == h ? std::make_shared<Frame>(toolFrame())
+                                                    : FramePtr(frameFromImage(tool.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    }
+    return p;
+}
+
+void BM_FrameCopyFromCacheOfSize(benchmark::State &state)
+{
+    const ResizeCase &c = ResizeCases[state.range(1)];
+    const Frame &in = *cameraPicture(c.inW, c.inH);
+    Frame out(in.width(), in.height());
+    Measure(state, "copy cache " + std::to_string(state.range(1)), [&] {
+        std::memcpy(out.bits(), in.bits(), in.byteCount());
+        benchmark::DoNotOptimize(out.bits());
+        benchmark::ClobberMemory();
+    });
+}
+
+// As the chain's stage does it: a new frame each time.
+void BM_Resize(benchmark::State &state)
+{
+    const ResizeCase &c = ResizeCases[state.range(1)];
+    const FramePtr &in = cameraPicture(c.inW, c.inH);
+    Resize r;
+    r.setSize(c.outW, c.outH);
+    Measure(state, "resize " + std::to_string(state.range(1)), [&] {
+        FramePtr out = r.process(in);
+        benchmark::DoNotOptimize(out->bits());
+    });
+}
+
+// Whether the stage's output equals the straightforward resize.
+bool ResizeEqualsReference(const ResizeCase &c)
+{
+    Resize r;
+    r.setSize(c.outW, c.outH);
+    const FramePtr out = r.process(cameraPicture(c.inW, c.inH));
+    const Frame expected = reference::Resize(*cameraPicture(c.inW, c.inH), QRect(), c.outW, c.outH);
+    return out && out->byteCount() == expected.byteCount() && std::memcmp(out->bits(), expected.bits(), expected.byteCount()) == 0;
+}
+
+#if defined(VIDEO_BENCH_OPENCV)
+void BM_OpenCvResize(benchmark::State &state)
+{
+    const ResizeCase &c = ResizeCases[state.range(1)];
+    const Frame &in = *cameraPicture(c.inW, c.inH);
+    const cv::Mat source(in.height(), in.width(), CV_8UC3, const_cast<uint8_t *>(in.bits()), size_t(in.bytesPerLine()));
+    cv::Mat scaled;
+    Measure(state, "opencv " + std::to_string(state.range(1)), [&] {
+        cv::resize(source, scaled, cv::Size(c.outW, c.outH), 0, 0, cv::INTER_AREA);
+        benchmark::DoNotOptimize(scaled.data);
+        benchmark::ClobberMemory();
+    });
+}
+#endif
+
 void RegisterInterleaved()
 {
     for (int rep = 0; rep < Repetitions; ++rep) {
@@ -201,6 +288,16 @@ void RegisterInterleaved()
                 ->ArgNames({"rep", "picture"})->Unit(benchmark::kMicrosecond)->MinTime(0.05);
             benchmark::RegisterBenchmark("BM_FrameHandlerDigitalTangentProfile", BM_FrameHandlerDigitalTangentProfile)
                 ->Args({rep, kind})->ArgNames({"rep", "picture"})->Unit(benchmark::kMicrosecond)->MinTime(0.05);
+        }
+        for (int c = 0; c < 2; ++c) {
+            benchmark::RegisterBenchmark("BM_FrameCopyFromCacheOfSize", BM_FrameCopyFromCacheOfSize)->Args({rep, c})
+                ->ArgNames({"rep", "resize"})->Unit(benchmark::kMicrosecond)->MinTime(0.05);
+            benchmark::RegisterBenchmark("BM_Resize", BM_Resize)->Args({rep, c})->ArgNames({"rep", "resize"})
+                ->Unit(benchmark::kMicrosecond)->MinTime(0.05);
+#if defined(VIDEO_BENCH_OPENCV)
+            benchmark::RegisterBenchmark("BM_OpenCvResize", BM_OpenCvResize)->Args({rep, c})->ArgNames({"rep", "resize"})
+                ->Unit(benchmark::kMicrosecond)->MinTime(0.05);
+#endif
         }
     }
     benchmark::RegisterBenchmark("BM_FrameHandlerEveryAidAndZoom", BM_FrameHandlerEveryAidAndZoom)->Arg(0)->ArgName("rep")
@@ -220,7 +317,7 @@ struct ChainRun {
     uint64_t cameraFrames = 0, handled = 0, dropped = 0, teleShown = 0, teleReceived = 0;
 };
 
-ChainRun runChain(double fps, double seconds)
+ChainRun runChain(double fps, double seconds, int cameraW, int cameraH)
 {
     VideoChain chain;
     chain.SetUpResizeAndMirror(false);
@@ -243,6 +340,7 @@ ChainRun runChain(double fps, double seconds)
     chain.StartGenerators();
     chain.camera.setDeviceName(Capture::PictureFilePrefix + OfflinePicture);
     chain.camera.setFrameRate(fps);
+    chain.camera.setFrameSize(cameraW, cameraH);
 
     const double cpu0 = processSeconds();
     const auto t0 = std::chrono::steady_clock::now();
@@ -268,21 +366,36 @@ ChainRun runChain(double fps, double seconds)
     return r;
 }
 
-std::map<std::string, ChainRun> chainRuns;
+// Runs by camera size and frame rate ("1280 x 960 at 30 fps").
+std::map<std::string, std::vector<ChainRun>> chainRuns;
+
+std::string chainKey(int w, int h, int fps)
+{
+    return std::to_string(w) + " x " + std::to_string(h) + " at " + std::to_string(fps) + " fps";
+}
 
 void BM_ChainAtRate(benchmark::State &state)
 {
-    const double fps = double(state.range(0));
+    const int fps = int(state.range(0)), w = int(state.range(1)), h = int(state.range(2));
     ChainRun r;
-    for (auto _ : state) r = runChain(fps, 3.0);
-    chainRuns[std::to_string(int(fps))] = r;
+    for (auto _ : state) r = runChain(fps, ChainSeconds, w, h);
+    chainRuns[chainKey(w, h, fps)].push_back(r);
     state.counters["cores"] = r.cores;
     state.counters["camera_frames"] = double(r.cameraFrames);
     state.counters["handled"] = double(r.handled);
     state.counters["dropped"] = double(r.dropped);
     state.counters["tele_shown"] = double(r.teleShown);
 }
-BENCHMARK(BM_ChainAtRate)->Arg(30)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void RegisterChains()
+{
+    for (int rep = 0; rep < ChainRuns; ++rep)
+        for (const ResizeCase &c : ResizeCases)
+            benchmark::RegisterBenchmark("BM_ChainAtRate", BM_ChainAtRate)->Args({30, c.inW, c.inH, rep})
+                ->ArgNames({"fps", "w", "h", "rep"})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_ChainAtRate", BM_ChainAtRate)->Args({10, FrameWidth, FrameHeight, 0})
+        ->ArgNames({"fps", "w", "h", "rep"})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+}
 
 } // namespace
 
@@ -290,7 +403,11 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+#if defined(VIDEO_BENCH_OPENCV)
+    cv::setNumThreads(1);
+#endif
     RegisterInterleaved();
+    RegisterChains();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -330,15 +447,56 @@ int main(int argc, char **argv)
         std::printf("  every measuring aid and the zoom:   %8.3f ms per frame   [<= 100 ms frame period] %s   (%.2f x default mode)\n",
                     every / 1000, verdict(every <= 100000), plain > 0 ? every / plain : 0.0);
     }
-    for (const auto &[fps, r] : chainRuns) {
-        const bool at10 = fps == "10";
-        const bool met = at10 ? r.dropped == 0 && r.handled == r.cameraFrames && r.teleReceived == r.handled : r.cores < 1;
-        ok = ok && met;
-        std::printf("  chain at %2s fps: %.2f cores, camera %llu frames, handled %llu, dropped %llu, main view %llu received / %llu shown   [%s] %s\n",
-                    fps.c_str(), r.cores, (unsigned long long)r.cameraFrames, (unsigned long long)r.handled,
-                    (unsigned long long)r.dropped, (unsigned long long)r.teleReceived, (unsigned long long)r.teleShown,
-                    at10 ? "no frame dropped" : "< 1 core", verdict(met));
+    // The resizes: each against a copy of its incoming frame and against OpenCV.
+    double resizeMs[2] = {0, 0};
+    for (int c = 0; c < 2; ++c) {
+        const std::string k = std::to_string(c);
+        const double copy = median("copy cache " + k), mine = median("resize " + k), theirs = median("opencv " + k);
+        if (mine <= 0) continue;
+        resizeMs[c] = mine / 1000;
+        const bool same = ResizeEqualsReference(ResizeCases[c]);
+        ok = ok && same;
+        std::printf("  resize, %-36s %8.3f ms, output %s", ResizeCases[c].name, mine / 1000,
+                    same ? "equal to the straightforward resize" : "DIFFERENT FROM THE STRAIGHTFORWARD RESIZE");
+        if (copy > 0) {
+            const bool met = mine <= ResizeCopyLimit * copy;
+            ok = ok && met;
+            std::printf("\n      %5.2f copies of its incoming frame from cache (%.3f ms) [<= %.0f] %s", mine / copy, copy / 1000,
+                        ResizeCopyLimit, verdict(met));
+        }
+        if (theirs > 0) {
+            const bool met = mine <= ResizeOpenCvLimit * theirs;
+            ok = ok && met;
+            std::printf("\n      %5.2f x cv::resize INTER_AREA (%.3f ms) [<= %.1f] %s", mine / theirs, theirs / 1000,
+                        ResizeOpenCvLimit, verdict(met));
+        }
+        std::printf("\n");
     }
+#if !defined(VIDEO_BENCH_OPENCV)
+    std::printf("  OpenCV is not installed (scripts/install-bench-deps.sh): no comparison with cv::resize\n");
+#endif
+    // The chain, per frame and per second, beside its parts measured above.
+    for (const auto &[key, runs] : chainRuns) {
+        std::vector<double> cores;
+        for (const ChainRun &r : runs) cores.push_back(r.cores);
+        const double c = benchsupport::Median(cores);
+        const bool at10 = key.find(" at 10 fps") != std::string::npos;
+        const int fps = at10 ? 10 : 30;
+        bool met = at10 ? true : c < 1;
+        for (const ChainRun &r : runs)
+            if (at10) met = met && r.dropped == 0 && r.handled == r.cameraFrames && r.teleReceived == r.handled;
+        ok = ok && met;
+        const ChainRun &last = runs.back();
+        std::printf("  chain, camera %s: %.3f cores, %.2f ms a frame (%.1f copies from cache); camera %llu frames, handled %llu, "
+                    "dropped %llu, main view %llu received / %llu shown   [%s] %s\n",
+                    key.c_str(), c, c * 1000 / fps, cache > 0 ? c * 1e6 / fps / cache : 0.0, (unsigned long long)last.cameraFrames,
+                    (unsigned long long)last.handled, (unsigned long long)last.dropped, (unsigned long long)last.teleReceived,
+                    (unsigned long long)last.teleShown, at10 ? "no frame dropped" : "< 1 core", verdict(met));
+    }
+    if (plain > 0)
+        std::printf("  of a frame: the frame handler %.3f ms (tool in view, default mode), the main view's resize %.3f ms, "
+                    "the camera's resize from 1280 x 960 %.3f ms\n",
+                    plain / 1000, resizeMs[0], resizeMs[1]);
     std::printf("  every limit: %s\n", verdict(ok));
     return ok ? 0 : 1;
 }

@@ -127,16 +127,26 @@ void BuildHistogramPlanar(const CLetranoRegion &region, const BYTE *pIn, LONG *h
     const LONG groups = region.width / 4;
     ForEachSampledRow(region, pIn, histogram, delta, [&](const BYTE *row, CountTables &t) {
         LONG g = 0;
-        for (; g + 1 < groups; g += 2) {
-            const DWORD v = Load4(row + 4 * g), w = Load4(row + 4 * g + 4);
-            ++t[0][v & 0xFF];
-            ++t[1][(v >> 8) & 0xFF];
-            ++t[2][(v >> 16) & 0xFF];
-            ++t[3][v >> 24];
-            ++t[4][w & 0xFF];
-            ++t[5][(w >> 8) & 0xFF];
-            ++t[6][(w >> 16) & 0xFF];
-            ++t[7][w >> 24];
+        // Sixteen bytes at a time; sixteen equal ones (a plain stretch of the picture) are
+        // counted at once.
+        for (; g + 3 < groups; g += 4) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + 4 * g));
+            if ((_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_srli_si128(x, 1))) & 0x7FFF) == 0x7FFF) {
+                t[g & 4][row[4 * g]] += 16;
+                continue;
+            }
+            for (int half = 0; half < 2; ++half) {
+                std::uint64_t a;
+                std::memcpy(&a, row + 4 * g + 8 * half, 8);
+                ++t[0][a & 0xFF];
+                ++t[1][(a >> 8) & 0xFF];
+                ++t[2][(a >> 16) & 0xFF];
+                ++t[3][(a >> 24) & 0xFF];
+                ++t[4][(a >> 32) & 0xFF];
+                ++t[5][(a >> 40) & 0xFF];
+                ++t[6][(a >> 48) & 0xFF];
+                ++t[7][a >> 56];
+            }
         }
         for (; g < groups; ++g) {
             const DWORD v = Load4(row + 4 * g);

@@ -9,7 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <sqlite3.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace dataset {
 
@@ -112,28 +117,34 @@ void bindRead(Statement &s, int first, const Cell *row, const std::vector<bool> 
 }
 
 // A column of the current result row as a cell, its text (a blob's bytes as text) converted
-// into the store.
+// into the store. The column's value is read directly: the connection has no mutex of its own
+// (it is opened without one and used on one thread), so its values need none either.
 Cell columnCell(sqlite3_stmt *s, int i, detail::TextStore &texts)
 {
+    sqlite3_value *v = sqlite3_column_value(s, i);
     Cell c{};
-    switch (sqlite3_column_type(s, i)) {
+    switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
         c.type = Cell::Integer;
-        c.integer = sqlite3_column_int64(s, i);
+        c.integer = sqlite3_value_int64(v);
         break;
     case SQLITE_FLOAT:
         c.type = Cell::Number;
-        c.number = sqlite3_column_double(s, i);
+        c.number = sqlite3_value_double(v);
         break;
     case SQLITE_NULL: c.type = Cell::Null; break;
-    case SQLITE_TEXT:
+    case SQLITE_TEXT: {
         c.type = Cell::Text;
-        c.text = texts.AddUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i), c.size);
+        const char *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+        c.text = texts.AddUtf8(text, sqlite3_value_bytes(v), c.size);
         break;
-    default:
+    }
+    default: {
         c.type = Cell::Text;
-        c.text = texts.AddUtf8(static_cast<const char *>(sqlite3_column_blob(s, i)), sqlite3_column_bytes(s, i), c.size);
+        const char *bytes = static_cast<const char *>(sqlite3_value_blob(v));
+        c.text = texts.AddUtf8(bytes, sqlite3_value_bytes(v), c.size);
         break;
+    }
     }
     return c;
 }
@@ -317,16 +328,29 @@ const char16_t *TextStore::AddUtf8(const char *utf8, int bytes, qint32 &size)
     if (!utf8) return nullptr;
     if (bytes <= 0) return EmptyText;
     const auto *u = reinterpret_cast<const unsigned char *>(utf8);
-    unsigned char high = 0;
-    for (int i = 0; i < bytes; ++i) high |= u[i];
-    if (high & 0x80) {
+    // ASCII is widened as it is copied, 16 bytes at a time where it can.
+    char16_t *to = room(std::size_t(bytes));
+    int i = 0;
+    bool ascii = true;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= bytes && ascii; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u + i));
+        ascii = _mm_movemask_epi8(v) == 0;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i + 8), _mm_unpackhi_epi8(v, zero));
+    }
+#endif
+    for (; i < bytes && ascii; ++i) {
+        ascii = u[i] < 0x80;
+        to[i] = u[i];
+    }
+    if (!ascii) {
         // Beyond ASCII: as QString reads UTF-8, invalid bytes included.
         const QString text = QString::fromUtf8(utf8, bytes);
         size = qint32(text.size());
         return Add(text);
     }
-    char16_t *to = room(std::size_t(bytes));
-    for (int i = 0; i < bytes; ++i) to[i] = u[i];
     free_ += bytes;
     left_ -= std::size_t(bytes);
     size = bytes;
@@ -743,30 +767,242 @@ bool Table::less(std::uint32_t slotA, std::uint32_t slotB) const
 
 namespace {
 
-// A sort field's value as the sort reads it: texts with their first eight characters packed so
-// that comparing the numbers compares those characters.
-struct SortValue {
-    quint64 head[2] = {0, 0};
-    qsizetype size = -1;   // texts only
+// Tells texts apart by their characters.
+std::uint64_t hashText(const char16_t *text, qint32 size)
+{
+    constexpr std::uint64_t Mix = 0xFF51AFD7ED558CCDull;
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ std::uint64_t(size);
+    const char *p = reinterpret_cast<const char *>(text);
+    std::size_t bytes = std::size_t(size) * sizeof(char16_t);
+    for (; bytes >= 8; p += 8, bytes -= 8) {
+        std::uint64_t v;
+        std::memcpy(&v, p, 8);
+        h = (h ^ v) * Mix;
+        h ^= h >> 32;
+    }
+    if (bytes > 0) {
+        std::uint64_t v = 0;
+        std::memcpy(&v, p, bytes);
+        h = (h ^ v) * Mix;
+        h ^= h >> 32;
+    }
+    return h ^ (h >> 29);
+}
 
-    explicit SortValue(const Cell &c)
+// The values of one sort field, each row's value given the rank of its value among them:
+// equal values one rank, the ranks in the order compareCells gives (reversed for a descending
+// field). Equal texts are found through a hash of their characters, so that only the distinct
+// values are compared with one another.
+class FieldRanks {
+public:
+    // The ranks of field `field` of the rows in `order`; returns the largest rank.
+    std::uint32_t rank(const detail::Rows &rows, const std::vector<std::uint32_t> &order, int field, bool descending,
+                       std::vector<std::uint32_t> &ranks)
     {
-        if (c.type != Cell::Text) return;
-        size = c.size;
-        for (qsizetype i = 0; i < std::min<qsizetype>(size, 8); ++i)
-            head[i / 4] |= quint64(c.text[i]) << (16 * (3 - i % 4));
+        const std::size_t n = order.size();
+        ranks.resize(n);
+        // A few rows at a time: their texts hashed and their places in the table fetched
+        // ahead, so that the lookups do not wait for memory one after the other.
+        constexpr std::size_t Batch = 16;
+        const Cell *cells[Batch];
+        std::uint64_t hashes[Batch];
+        for (std::size_t p0 = 0; p0 < n; p0 += Batch) {
+            const std::size_t m = std::min(Batch, n - p0);
+            if ((texts_ + m) * 2 >= table_.size()) grow();
+            for (std::size_t i = 0; i < m; ++i) {
+                const Cell &c = rows.slot(order[p0 + i])[field];
+                cells[i] = &c;
+                hashes[i] = 0;
+                if (c.type != Cell::Text) continue;
+                hashes[i] = hashText(c.text, c.size);
+                __builtin_prefetch(&table_[std::size_t(hashes[i]) & (table_.size() - 1)]);
+            }
+            for (std::size_t i = 0; i < m; ++i) ranks[p0 + i] = idOf(*cells[i], hashes[i]);
+        }
+        // The distinct values in their order: the null, the numbers as compareCells orders them,
+        // then the texts by their characters.
+        std::vector<std::uint32_t> byValue, numbers;
+        if (nullId_ >= 0) byValue.push_back(std::uint32_t(nullId_));
+        for (std::uint32_t i = 0; i < values_.size(); ++i)
+            if (values_[i].type == Cell::Integer || values_[i].type == Cell::Number) numbers.push_back(i);
+        std::sort(numbers.begin(), numbers.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return compareCells(values_[a], values_[b]) < 0; });
+        byValue.insert(byValue.end(), numbers.begin(), numbers.end());
+        sortTexts(byValue);
+        std::vector<std::uint32_t> rankOf(values_.size());
+        std::uint32_t r = 0;
+        for (std::size_t i = 0; i < byValue.size(); ++i) {
+            if (i > 0) {
+                // Distinct texts are unequal; numbers may compare equal (1 and 1.0).
+                const Cell &above = values_[byValue[i - 1]], &v = values_[byValue[i]];
+                if ((above.type == Cell::Text && v.type == Cell::Text) || compareCells(above, v) != 0) ++r;
+            }
+            rankOf[byValue[i]] = r;
+        }
+        for (std::uint32_t &v : ranks) v = descending ? r - rankOf[v] : rankOf[v];
+        return r;
     }
-    // Tells the texts apart when it can: -1 or 1, 0 for equal, 2 when the cells must decide.
-    int compare(const SortValue &other) const
+
+private:
+    // Twelve characters of a distinct text from a place in it, packed so that comparing the
+    // numbers compares the characters, and how many characters it has from there (13 for more
+    // than twelve): a shorter text sorts before a longer one that begins with it.
+    struct Head {
+        std::uint64_t part[3];
+        std::uint32_t rest;
+        std::uint32_t id;
+        bool operator<(const Head &o) const
+        {
+            for (int i = 0; i < 3; ++i)
+                if (part[i] != o.part[i]) return part[i] < o.part[i];
+            return rest < o.rest;
+        }
+        bool sameStart(const Head &o) const
+        {
+            return part[0] == o.part[0] && part[1] == o.part[1] && part[2] == o.part[2] && rest == o.rest;
+        }
+    };
+    static constexpr std::size_t HeadCharacters = 12;
+
+    Head head(std::uint32_t id, std::size_t from) const
     {
-        if (size < 0 || other.size < 0) return 2;
-        for (int i = 0; i < 2; ++i)
-            if (head[i] != other.head[i]) return head[i] < other.head[i] ? -1 : 1;
-        // Equal first characters: texts of at most eight are told apart by their length.
-        if (size <= 8 && other.size <= 8) return size < other.size ? -1 : size > other.size ? 1 : 0;
-        return 2;
+        Head h{{0, 0, 0}, 0, id};
+        const char16_t *t = characters_.data() + start_[id];
+        const std::size_t size = std::size_t(values_[id].size);
+        const std::size_t n = size > from ? std::min(size - from, HeadCharacters) : 0;
+        for (std::size_t i = 0; i < n; ++i) h.part[i / 4] |= std::uint64_t(t[from + i]) << (16 * (3 - i % 4));
+        h.rest = std::uint32_t(size > from ? std::min(size - from, HeadCharacters + 1) : 0);
+        return h;
     }
+
+    // The distinct texts, appended to `into` in the order of their characters: sorted by their
+    // first twelve, each group that begins alike and goes on then by the next twelve.
+    void sortTexts(std::vector<std::uint32_t> &into) const
+    {
+        std::vector<Head> heads;
+        heads.reserve(texts_);
+        for (std::uint32_t i = 0; i < values_.size(); ++i)
+            if (values_[i].type == Cell::Text) heads.push_back(head(i, 0));
+        struct Group {
+            Head *first, *last;
+            std::size_t from;
+        };
+        std::vector<Group> groups{{heads.data(), heads.data() + heads.size(), 0}};
+        while (!groups.empty()) {
+            const Group g = groups.back();
+            groups.pop_back();
+            std::sort(g.first, g.last);
+            for (Head *run = g.first; run != g.last;) {
+                Head *end = run + 1;
+                while (end != g.last && end->sameStart(*run)) ++end;
+                if (end - run > 1 && run->rest > HeadCharacters) {
+                    const std::size_t from = g.from + HeadCharacters;
+                    for (Head *h = run; h != end; ++h) *h = head(h->id, from);
+                    groups.push_back({run, end, from});
+                }
+                run = end;
+            }
+        }
+        for (const Head &h : heads) into.push_back(h.id);
+    }
+
+    // A distinct text in the hash table: its hash, its number and its length.
+    struct Entry {
+        std::uint64_t hash;
+        std::uint32_t id;   // value number + 1, 0 for an empty entry
+        qint32 size;
+    };
+
+    // The value's number among the distinct values (h: a text's hash): equal texts and all
+    // nulls one number each; numbers each their own, the sort then ranks the equal ones alike.
+    // Distinct texts are copied one after the other, so that telling a text from them reads
+    // little memory. The table has room for the text.
+    std::uint32_t idOf(const Cell &c, std::uint64_t h)
+    {
+        if (c.type == Cell::Null) {
+            if (nullId_ < 0) nullId_ = add(c);
+            return std::uint32_t(nullId_);
+        }
+        if (c.type != Cell::Text) return add(c);
+        if (c.text == lastText_ && c.size == lastSize_) return lastId_;
+        const std::size_t mask = table_.size() - 1;
+        std::size_t at = std::size_t(h) & mask;
+        for (; table_[at].id != 0; at = (at + 1) & mask) {
+            const Entry &e = table_[at];
+            if (e.hash == h && e.size == c.size &&
+                (c.size == 0 || std::memcmp(characters_.data() + start_[e.id - 1], c.text, std::size_t(c.size) * sizeof(char16_t)) == 0))
+                return remember(c, e.id - 1);
+        }
+        const std::uint32_t i = add(c);
+        start_[i] = characters_.size();
+        characters_.insert(characters_.end(), c.text, c.text + c.size);
+        table_[at] = {h, i + 1, c.size};
+        ++texts_;
+        return remember(c, i);
+    }
+    std::uint32_t add(const Cell &c)
+    {
+        values_.push_back(c);
+        start_.push_back(0);
+        return std::uint32_t(values_.size() - 1);
+    }
+    std::uint32_t remember(const Cell &c, std::uint32_t i)
+    {
+        lastText_ = c.text;
+        lastSize_ = c.size;
+        lastId_ = i;
+        return i;
+    }
+    void grow()
+    {
+        std::vector<Entry> bigger(std::max<std::size_t>(table_.size() * 2, 1024), Entry{0, 0, 0});
+        const std::size_t mask = bigger.size() - 1;
+        for (const Entry &e : table_) {
+            if (e.id == 0) continue;
+            std::size_t at = std::size_t(e.hash) & mask;
+            while (bigger[at].id != 0) at = (at + 1) & mask;
+            bigger[at] = e;
+        }
+        table_.swap(bigger);
+    }
+
+    std::vector<Cell> values_;
+    std::vector<std::size_t> start_;    // of a distinct text in characters_
+    std::vector<char16_t> characters_;
+    std::vector<Entry> table_;
+    std::size_t texts_ = 0;
+    qint64 nullId_ = -1;
+    std::uint32_t lastId_ = 0;
+    const char16_t *lastText_ = nullptr;
+    qint32 lastSize_ = -1;
 };
+
+// Sorts `positions` by `keys` (keys[p] of position p), keeping the order of equal keys; the
+// keys have `bits` significant bits. Returns the keys in their sorted order.
+std::vector<std::uint64_t> radixSort(std::vector<std::uint32_t> &positions, const std::vector<std::uint64_t> &keys, unsigned bits)
+{
+    constexpr unsigned Digit = 11;
+    const std::size_t n = positions.size();
+    std::vector<std::uint64_t> key(n), keyTo(n);
+    for (std::size_t i = 0; i < n; ++i) key[i] = keys[positions[i]];
+    std::vector<std::uint32_t> to(n);
+    std::vector<std::size_t> count(std::size_t(1) << Digit);
+    for (unsigned shift = 0; shift < bits; shift += Digit) {
+        std::fill(count.begin(), count.end(), 0);
+        for (std::size_t i = 0; i < n; ++i) ++count[(key[i] >> shift) & (count.size() - 1)];
+        if (std::find(count.begin(), count.end(), n) != count.end()) continue;   // one digit for all
+        std::size_t sum = 0;
+        for (std::size_t &c : count) sum += std::exchange(c, sum);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t at = count[(key[i] >> shift) & (count.size() - 1)]++;
+            keyTo[at] = key[i];
+            to[at] = positions[i];
+        }
+        key.swap(keyTo);
+        positions.swap(to);
+    }
+    return key;
+}
 
 } // namespace
 
@@ -774,37 +1010,41 @@ void Table::applySort()
 {
     const std::size_t n = rows_.order.size(), k = sortKeys_.size();
     std::vector<std::uint32_t> order = rows_.order;
-    if (k == 0) {
-        // No sort fields: the file's order.
-        const auto byRowid = [this](std::uint32_t a, std::uint32_t b) { return less(a, b); };
-        if (!std::is_sorted(order.begin(), order.end(), byRowid)) std::sort(order.begin(), order.end(), byRowid);
-    } else {
-        // Sorted as positions with the sort fields' values side by side.
-        std::vector<SortValue> keys;
-        keys.reserve(n * k);
-        for (std::size_t p = 0; p < n; ++p) {
-            const Cell *row = rows_.slot(rows_.order[p]);
-            for (std::size_t j = 0; j < k; ++j) keys.emplace_back(row[sortKeys_[j].field]);
+    // The positions of the rows in the order of their rowids, which decide between equal values.
+    const auto byRowid = [this](std::uint32_t a, std::uint32_t b) { return rows_.rowids[a] < rows_.rowids[b]; };
+    if (!std::is_sorted(order.begin(), order.end(), byRowid)) std::sort(order.begin(), order.end(), byRowid);
+    // The rows' numbers of the ranks of all sort fields, in the new order, when they fit in 64
+    // bits, and each field's place in them.
+    std::vector<std::uint64_t> sortedKeys;
+    std::vector<unsigned> bits(k), shifts(k);
+    if (k > 0) {
+        // Each sort field's values ranked, the ranks of all fields one number a row when they fit
+        // in 64 bits, the rows then sorted by it keeping the rowid order of equal ones.
+        std::vector<std::vector<std::uint32_t>> ranks(k);
+        unsigned total = 0;
+        for (std::size_t j = 0; j < k; ++j) {
+            const std::uint32_t most = FieldRanks().rank(rows_, order, sortKeys_[j].field, sortKeys_[j].descending, ranks[j]);
+            bits[j] = most == 0 ? 0 : unsigned(32 - __builtin_clz(most));
+            total += bits[j];
         }
+        for (std::size_t j = k, shift = 0; j-- > 0; shift += bits[j]) shifts[j] = unsigned(shift);
         std::vector<std::uint32_t> positions(n);
         for (std::size_t p = 0; p < n; ++p) positions[p] = std::uint32_t(p);
-        std::sort(positions.begin(), positions.end(), [&](std::uint32_t a, std::uint32_t b) {
-            const SortValue *ka = &keys[a * k], *kb = &keys[b * k];
-            const Cell *ra = nullptr, *rb = nullptr;
-            for (std::size_t j = 0; j < k; ++j) {
-                int c = ka[j].compare(kb[j]);
-                if (c == 2) {
-                    if (!ra) {
-                        ra = rows_.slot(rows_.order[a]);
-                        rb = rows_.slot(rows_.order[b]);
-                    }
-                    c = compareCells(ra[sortKeys_[j].field], rb[sortKeys_[j].field]);
-                }
-                if (c != 0) return sortKeys_[j].descending ? c > 0 : c < 0;
-            }
-            return rows_.rowids[rows_.order[a]] < rows_.rowids[rows_.order[b]];
-        });
-        for (std::size_t p = 0; p < n; ++p) order[p] = rows_.order[positions[p]];
+        if (total <= 64) {
+            std::vector<std::uint64_t> keys(n, 0);
+            for (std::size_t j = 0; j < k; ++j)
+                for (std::size_t p = 0; p < n; ++p) keys[p] = keys[p] << bits[j] | ranks[j][p];
+            sortedKeys = radixSort(positions, keys, total);
+        } else {
+            std::stable_sort(positions.begin(), positions.end(), [&](std::uint32_t a, std::uint32_t b) {
+                for (std::size_t j = 0; j < k; ++j)
+                    if (ranks[j][a] != ranks[j][b]) return ranks[j][a] < ranks[j][b];
+                return false;
+            });
+        }
+        std::vector<std::uint32_t> sorted(n);
+        for (std::size_t p = 0; p < n; ++p) sorted[p] = order[positions[p]];
+        order.swap(sorted);
     }
     // Rows walked in the new order read one slot after the other.
     bool inPlace = rows_.unused == 0;
@@ -816,7 +1056,20 @@ void Table::applySort()
     }
     permute(std::move(order));
     // A sort field's text equal to the one above it is kept once, so that rows of one machine
-    // or assembly read one text.
+    // or assembly read one text. Equal ranks tell equal values without reading the texts.
+    if (!sortedKeys.empty()) {
+        for (std::size_t p = 1; p < n; ++p) {
+            const std::uint64_t differ = sortedKeys[p] ^ sortedKeys[p - 1];
+            Cell *row = rows_.cells.data() + p * rows_.width, *above = row - rows_.width;
+            for (std::size_t j = 0; j < k; ++j) {
+                const std::size_t f = std::size_t(sortKeys_[j].field);
+                const std::uint64_t mask = bits[j] == 0 ? 0 : ((std::uint64_t(1) << bits[j]) - 1) << shifts[j];
+                if ((differ & mask) == 0 && row[f].type == Cell::Text && row[f].size > 0 && above[f].type == Cell::Text)
+                    row[f].text = above[f].text;
+            }
+        }
+        return;
+    }
     for (std::size_t j = 0; j < k && n > 1; ++j) {
         const std::size_t f = std::size_t(sortKeys_[j].field);
         Cell *above = rows_.cells.data() + f;

@@ -185,6 +185,47 @@ template <class Keep> void roundedDigits(double v, Keep keepFor, std::string &di
     }
 }
 
+// The common case of a fixed form, from the value's binary digits with integers alone: a
+// value below 10^15 with at most four decimals, whose rounding falls on its last decimal.
+// |value| = m x 2^e exactly, so |value| x 10^decimals rounded half away from zero is
+// m x 10^decimals shifted right by -e, plus one when the first bit shifted out is set. False,
+// with nothing written, for any other case.
+bool fixedExactly(double value, int precision, int decimals, QChar sep, QString &text)
+{
+    static constexpr double Powers[] = {1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    static constexpr std::uint64_t Scales[] = {1, 10, 100, 1000, 10000};
+    const double a = std::fabs(value);
+    if (decimals < 0 || decimals > 4 || precision < 1 || !(a < 1e15)) return false;
+    int point = a >= 1 ? 1 : 0;   // integer digits
+    while (point > 0 && a >= Powers[point - 1]) ++point;
+    if (point + decimals > precision) return false;
+    std::uint64_t bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    const int biased = int(bits >> 52);
+    const std::uint64_t mantissa = (bits & ((std::uint64_t(1) << 52) - 1)) | (biased ? std::uint64_t(1) << 52 : 0);
+    const int shift = 1075 - (biased ? biased : 1);   // at least 3 below 10^15
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * Scales[decimals];
+    const std::uint64_t q = shift >= 68 ? 0 : std::uint64_t(scaled >> shift) + std::uint64_t((scaled >> (shift - 1)) & 1);
+    const std::uint64_t whole = q / Scales[decimals];
+    int wholeDigits = 1;
+    for (std::uint64_t u = whole; u >= 10; u /= 10) ++wholeDigits;
+    // A rounding that carries into one digit more than the precision takes the exponent form.
+    if (wholeDigits > precision) return false;
+    char buf[32];
+    char *at = buf + sizeof buf;
+    std::uint64_t rest = q;
+    for (int k = 0; k < decimals; ++k, rest /= 10) *--at = char('0' + rest % 10);
+    if (decimals > 0) *--at = '.';
+    do {
+        *--at = char('0' + rest % 10);
+        rest /= 10;
+    } while (rest);
+    if (value < 0 && q != 0) *--at = '-';
+    text = QString::fromLatin1(at, qsizetype(buf + sizeof buf - at));
+    if (decimals > 0 && sep != QLatin1Char('.')) text[text.size() - decimals - 1] = sep;
+    return true;
+}
+
 } // namespace
 
 QString FloatDefaultText(double value)
@@ -203,6 +244,8 @@ QString FloatDefaultText(double value)
 QString FormatFixed(double value, int precision, int decimals, QChar sep)
 {
     if (!std::isfinite(value)) return QString::number(value);
+    QString fast;
+    if (fixedExactly(value, precision, decimals, sep, fast)) return fast;
     std::string digits;
     int point = 0;
     // One rounding, at whichever comes first: the last significant digit or the last decimal.

@@ -1,8 +1,14 @@
 #include "video/Stages.h"
 
+#include "video/AreaResize.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace video {
 
@@ -39,89 +45,31 @@ void Resize::setThreaded(bool on)
     }
 }
 
-namespace {
-
-// The source pixels one output pixel covers along one axis, with their shares in 256ths
-// (summing to 256): the output pixel is the mean of the area it covers, so a line one source
-// pixel wide still reaches the smaller picture, as a fainter line.
-struct Coverage {
-    int first = 0;
-    std::vector<uint32_t> weights;
-};
-
-std::vector<Coverage> coverageTable(int start, int sourceLength, int outLength)
-{
-    std::vector<Coverage> table(static_cast<size_t>(outLength));
-    const double step = double(sourceLength) / outLength;
-    for (int o = 0; o < outLength; ++o) {
-        const double a = o * step, b = std::min(double(sourceLength), (o + 1) * step);
-        const int first = std::min(int(a), sourceLength - 1);
-        const int last = std::max(first, std::min(int(std::ceil(b)) - 1, sourceLength - 1));
-        Coverage &c = table[size_t(o)];
-        c.first = start + first;
-        uint32_t sum = 0;
-        size_t largest = 0;
-        for (int j = first; j <= last; ++j) {
-            const double share = std::max(0.0, std::min(b, j + 1.0) - std::max(a, double(j))) / (b - a);
-            c.weights.push_back(uint32_t(std::lround(share * 256)));
-            sum += c.weights.back();
-            if (c.weights.back() > c.weights[largest]) largest = c.weights.size() - 1;
-        }
-        c.weights[largest] += 256 - sum;   // the rounding's rest
-    }
-    return table;
-}
-
-} // namespace
-
 FramePtr Resize::process(const FramePtr &frame) const
 {
     int w, h;
     QRect area;
+    std::shared_ptr<const AreaResizePlan> plan;
     {
         std::lock_guard g(m_);
         w = w_;
         h = h_;
         area = areaOn_ ? area_ : QRect();
+        plan = plan_;
     }
     const QRect whole(0, 0, frame->width(), frame->height());
     area = area.isNull() ? whole : area.intersected(whole);
     if (area.isEmpty()) return nullptr;
     if (area == whole && w == frame->width() && h == frame->height()) return frame;
+    // The tables are made once for each geometry.
+    if (!plan || !plan->fits(area, w, h)) {
+        plan = std::make_shared<const AreaResizePlan>(area, w, h);
+        std::lock_guard g(m_);
+        plan_ = plan;
+    }
     auto out = std::make_shared<Frame>(w, h);
     out->sequence = frame->sequence;
-    const std::vector<Coverage> columns = coverageTable(area.left(), area.width(), w);
-    const std::vector<Coverage> rows = coverageTable(area.top(), area.height(), h);
-    // Per output row: the covered source rows summed by their shares, then the covered
-    // columns of that sum.
-    const size_t rowBytes = size_t(area.width()) * 3;
-    std::vector<uint32_t> sum(rowBytes);
-    for (int y = 0; y < h; ++y) {
-        const Coverage &r = rows[size_t(y)];
-        std::fill(sum.begin(), sum.end(), 0u);
-        for (size_t k = 0; k < r.weights.size(); ++k) {
-            const uint32_t wy = r.weights[k];
-            if (wy == 0) continue;
-            const uint8_t *src = frame->row(r.first + int(k)) + size_t(area.left()) * 3;
-            for (size_t i = 0; i < rowBytes; ++i) sum[i] += wy * src[i];
-        }
-        uint8_t *dst = out->row(y);
-        for (int x = 0; x < w; ++x) {
-            const Coverage &c = columns[size_t(x)];
-            const uint32_t *p = sum.data() + size_t(c.first - area.left()) * 3;
-            uint32_t red = 0, green = 0, blue = 0;
-            for (uint32_t wx : c.weights) {
-                red += wx * p[0];
-                green += wx * p[1];
-                blue += wx * p[2];
-                p += 3;
-            }
-            dst[0] = uint8_t((red + 32768) >> 16);
-            dst[1] = uint8_t((green + 32768) >> 16);
-            dst[2] = uint8_t((blue + 32768) >> 16);
-            dst += 3;
-        }
-    }
+    plan->run(*frame, *out);
     return out;
 }
 
@@ -337,6 +285,24 @@ void Mixer::setFrameSize(int w, int h)
     h_ = std::max(1, h);
 }
 
+namespace {
+
+// d ^= s for `bytes` bytes.
+void xorInto(uint8_t *d, const uint8_t *s, size_t bytes)
+{
+    size_t k = 0;
+#if defined(__SSE2__)
+    for (; k + 16 <= bytes; k += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + k));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + k), _mm_xor_si128(a, b));
+    }
+#endif
+    for (; k < bytes; ++k) d[k] ^= s[k];
+}
+
+} // namespace
+
 FramePtr Mixer::compose(const FramePtr (&frames)[ChannelCount]) const
 {
     int w, h;
@@ -347,30 +313,33 @@ FramePtr Mixer::compose(const FramePtr (&frames)[ChannelCount]) const
         h = h_;
         for (int i = 0; i < ChannelCount; ++i) modes[i] = channels_[i]->mode;
     }
-    auto out = std::make_shared<Frame>(w, h);
+    // A channel of the frame's size that replaces what lies below, or the first channel (which
+    // on black gives its own pixels either way), leaves nothing of the channels before it: the
+    // frame starts as a copy of the last such channel.
+    int start = -1;
+    uint64_t sequence = 0;
+    bool seen = false;
     for (int i = 0; i < ChannelCount; ++i) {
         const FramePtr &f = frames[i];
         if (!f) continue;
-        out->sequence = std::max(out->sequence, f->sequence);
+        sequence = std::max(sequence, f->sequence);
+        if (f->width() == w && f->height() == h && (!seen || modes[i] == MixMode::Replace)) start = i;
+        seen = true;
+    }
+    auto out = start >= 0 ? std::make_shared<Frame>(*frames[start]) : std::make_shared<Frame>(w, h);
+    out->sequence = sequence;
+    bool first = start < 0;
+    for (int i = std::max(start + 1, 0); i < ChannelCount; ++i) {
+        const FramePtr &f = frames[i];
+        if (!f) continue;
         const int rows = std::min(h, f->height());
         const size_t bytes = size_t(std::min(w, f->width())) * 3;
         for (int y = 0; y < rows; ++y) {
-            uint8_t *d = out->row(y);
-            const uint8_t *s = f->row(y);
-            if (modes[i] == MixMode::Replace) {
-                std::memcpy(d, s, bytes);
-                continue;
-            }
-            size_t k = 0;
-            for (; k + 8 <= bytes; k += 8) {
-                uint64_t a, b;
-                std::memcpy(&a, d + k, 8);
-                std::memcpy(&b, s + k, 8);
-                a ^= b;
-                std::memcpy(d + k, &a, 8);
-            }
-            for (; k < bytes; ++k) d[k] ^= s[k];
+            // On the black frame either mode gives the channel's own pixels.
+            if (first || modes[i] == MixMode::Replace) std::memcpy(out->row(y), f->row(y), bytes);
+            else xorInto(out->row(y), f->row(y), bytes);
         }
+        first = false;
     }
     return out;
 }

@@ -13,6 +13,8 @@
 
 namespace video {
 
+class AreaResizePlan;
+
 // A component with one input and one output.
 class Stage : public FrameSink {
 public:
@@ -61,6 +63,7 @@ private:
     int w_ = FrameWidth, h_ = FrameHeight;
     QRect area_;
     bool areaOn_ = false;
+    mutable std::shared_ptr<const AreaResizePlan> plan_;   // the tables of the last geometry
     std::unique_ptr<FrameWorker> worker_;
 };
 

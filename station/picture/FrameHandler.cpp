@@ -243,6 +243,74 @@ void lastDarkAndTip(const uint8_t *row, int from, int to, int tipFrom, int &dark
     if (tip < 0 && c >= tipFrom) tip = lastTip(row, tipFrom, c);
 }
 
+// What the edge search has found so far in a frame.
+struct EdgeSearch {
+    int EdgeColumn, EdgeRow, TipColumn, TipRow;
+};
+
+// One interior row of the right side: the first dark column and the first tip column before
+// the tip found so far.
+void SearchRowRight(const uint8_t *px, int row, int c0, int c1, const FrameModes &m, int &outerColumn, EdgeSearch &s)
+{
+    int d = -1, t = -1;
+    firstDarkAndTip(px, c0, c1, s.TipColumn > c0 ? std::min(c1, s.TipColumn - 1) : c0 - 1, d, t);
+    if (d >= 0) {
+        if (m.CmdEccentricoDown && outerColumn >= 0 && outerColumn > d) outerColumn = d;
+        if (d < s.EdgeColumn) {
+            s.EdgeColumn = d;
+            if (m.CentreOrientation()) s.EdgeRow = row;
+        }
+    }
+    if (t >= 0) {
+        s.TipColumn = t;
+        s.TipRow = row;
+    }
+    if (d >= 0 && !m.CentreOrientation()) {
+        if (m.BottomOrientation() ? row > s.EdgeRow : row < s.EdgeRow) s.EdgeRow = row;
+    }
+}
+
+// The same for the left side, from the right.
+void SearchRowLeft(const uint8_t *px, int row, int c0, int c1, const FrameModes &m, int &outerColumn, EdgeSearch &s)
+{
+    int d = -1, t = -1;
+    lastDarkAndTip(px, c0, c1, s.TipColumn < c1 ? std::max(c0, s.TipColumn + 1) : c1 + 1, d, t);
+    if (d >= 0) {
+        if (m.CmdEccentricoDown && outerColumn < d) outerColumn = d;
+        if (d > s.EdgeColumn) {
+            s.EdgeColumn = d;
+            if (m.CentreOrientation()) s.EdgeRow = row;
+        }
+        if (!m.CentreOrientation() && (m.BottomOrientation() ? row > s.EdgeRow : row < s.EdgeRow)) s.EdgeRow = row;
+    }
+    if (t >= 0) {
+        s.TipColumn = t;
+        s.TipRow = row;
+    }
+}
+
+// The region row by row from the top: the edge search on the interior rows and columns, and
+// each row of the region, border included, for the drawing steps.
+void ScanRegion(FrameContext &ctx, FrameDrawing *drawing, int &outerColumn, EdgeSearch &s)
+{
+    const int P = ctx.P, Q = ctx.Q, W = ctx.W, H = ctx.H;
+    const int innerRowFirst = std::max(P + 1, 0), innerRowLast = std::min(H - P - 1, H - 1);
+    const int c0 = std::max(Q + 1, 0), c1 = std::min(W - Q - 1, W - 1);
+    const bool right = ctx.Modes.RightSide();
+    for (int row = ctx.RowFirst; row <= ctx.RowLast; ++row) {
+        if (row >= innerRowFirst && row <= innerRowLast && c0 <= c1) {
+            if (right) SearchRowRight(ctx.In.row(row), row, c0, c1, ctx.Modes, outerColumn, s);
+            else SearchRowLeft(ctx.In.row(row), row, c0, c1, ctx.Modes, outerColumn, s);
+        }
+        if (drawing) {
+            ctx.EdgeColumn = s.EdgeColumn;
+            ctx.EdgeRow = s.EdgeRow;
+            ctx.OuterColumn = outerColumn;
+            drawing->RegionRow(ctx, row);
+        }
+    }
+}
+
 } // namespace
 
 FrameResults FrameHandler::Process(const video::Frame &in, video::Frame &out, const FrameModes &m)
@@ -261,11 +329,10 @@ FrameResults FrameHandler::Process(const video::Frame &in, video::Frame &out, co
 
     // 4. Start values.
     const bool right = m.RightSide();
-    const bool bottom = m.BottomOrientation(), centre = m.CentreOrientation();
     int edgeCol = right ? NoEdgeRight : 0;
     int tipCol = edgeCol;
     int tipRow = NoEdgeRight;
-    int edgeRow = bottom ? 0 : NoEdgeRight;
+    int edgeRow = m.BottomOrientation() ? 0 : NoEdgeRight;
 
     // 5. Search region.
     int P = 10, Q = 10;
@@ -291,56 +358,13 @@ FrameResults FrameHandler::Process(const video::Frame &in, video::Frame &out, co
     ctx.EdgeRow = edgeRow;
     if (drawing_) drawing_->FrameStart(ctx);
 
-    // 6. The scan, row by row from the top. The interior is what the edge search sees.
-    if (!ctx.Empty) {
-        const int innerRowFirst = std::max(P + 1, 0), innerRowLast = std::min(H - P - 1, H - 1);
-        const int c0 = std::max(Q + 1, 0), c1 = std::min(W - Q - 1, W - 1);
-        const bool ecc = m.CmdEccentricoDown;
-        for (int row = ctx.RowFirst; row <= ctx.RowLast; ++row) {
-            if (row >= innerRowFirst && row <= innerRowLast && c0 <= c1) {
-                const uint8_t *px = in.row(row);
-                if (right) {
-                    int d = -1, t = -1;
-                    firstDarkAndTip(px, c0, c1, tipCol > c0 ? std::min(c1, tipCol - 1) : c0 - 1, d, t);
-                    if (d >= 0) {
-                        if (ecc && outerColumn_ >= 0 && outerColumn_ > d) outerColumn_ = d;
-                        if (d < edgeCol) {
-                            edgeCol = d;
-                            if (centre) edgeRow = row;
-                        }
-                    }
-                    if (t >= 0) {
-                        tipCol = t;
-                        tipRow = row;
-                    }
-                    if (d >= 0 && !centre) {
-                        if (bottom ? row > edgeRow : row < edgeRow) edgeRow = row;
-                    }
-                } else {
-                    int d = -1, t = -1;
-                    lastDarkAndTip(px, c0, c1, tipCol < c1 ? std::max(c0, tipCol + 1) : c1 + 1, d, t);
-                    if (d >= 0) {
-                        if (ecc && outerColumn_ < d) outerColumn_ = d;
-                        if (d > edgeCol) {
-                            edgeCol = d;
-                            if (centre) edgeRow = row;
-                        }
-                        if (!centre && (bottom ? row > edgeRow : row < edgeRow)) edgeRow = row;
-                    }
-                    if (t >= 0) {
-                        tipCol = t;
-                        tipRow = row;
-                    }
-                }
-            }
-            if (drawing_) {
-                ctx.EdgeColumn = edgeCol;
-                ctx.EdgeRow = edgeRow;
-                ctx.OuterColumn = outerColumn_;
-                drawing_->RegionRow(ctx, row);
-            }
-        }
-    }
+    // 6. The scan, row by row from the top.
+    EdgeSearch found{edgeCol, edgeRow, tipCol, tipRow};
+    if (!ctx.Empty) ScanRegion(ctx, drawing_, outerColumn_, found);
+    edgeCol = found.EdgeColumn;
+    edgeRow = found.EdgeRow;
+    tipCol = found.TipColumn;
+    tipRow = found.TipRow;
 
     // 7. End of the scan.
     ctx.EdgeColumn = edgeCol;

@@ -2,7 +2,7 @@
 // What station tests share: an application object, a temporary work folder that is the
 // current directory while it lives, and the station state reset to its start values.
 #include "common/Variabili.h"
-#include "station/StationDatabaseFiles.h"
+#include "StationDatabaseFiles.h"
 
 #include <QApplication>
 #include <QDir>

@@ -91,8 +91,9 @@ TEST(LetranoHistograms, CountEveryDeltaRowAndOnlyTheLumaBytes)
 TEST(LetranoHistograms, CountsEqualOneCountAPixelOnAnyWidthAndPicture)
 {
     // The counts of every level, whatever the counting order: pictures of long runs of one
-    // level, of every level, and of one level throughout; widths with an odd number of pixel
-    // pairs; every delta from 1 to 4.
+    // level, of every level, of one level throughout, of one level but for every sixteenth
+    // byte, and of runs of sixteen that straddle sixteen-byte steps; widths with an odd number
+    // of pixel pairs; every delta from 1 to 4.
     struct Format {
         const char *name;
         HistogramBuilder build;
@@ -105,13 +106,17 @@ TEST(LetranoHistograms, CountsEqualOneCountAPixelOnAnyWidthAndPicture)
     const auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
     for (const Format &f : formats)
         for (const int width : {4, 6, 10, 16, 24, 1922})
-            for (int picture = 0; picture < 3; ++picture) {
+            for (int picture = 0; picture < 5; ++picture) {
                 SCOPED_TRACE(std::string(f.name) + " width " + std::to_string(width) + " picture " + std::to_string(picture));
                 const int height = 13, stride = (width * f.bytesPerPixel + 15) / 16 * 16;
                 Aligned frame(std::size_t(stride) * height, 0x77);
                 std::vector<BYTE> luma(std::size_t(width) * height);
                 for (std::size_t i = 0; i < luma.size(); ++i)
-                    luma[i] = picture == 0 ? BYTE(170 + (i / 37) % 5) : picture == 1 ? BYTE(next()) : BYTE(255);
+                    luma[i] = picture == 0   ? BYTE(170 + (i / 37) % 5)
+                              : picture == 1 ? BYTE(next())
+                              : picture == 2 ? BYTE(255)
+                              : picture == 3 ? BYTE(i % 16 == 15 ? 9 : 200)
+                                             : BYTE(40 + (i + 8) / 16 % 2);
                 for (int y = 0; y < height; ++y)
                     for (int x = 0; x < width; ++x)
                         frame[std::size_t(y) * stride + std::size_t(x) * f.bytesPerPixel + f.lumaByte] =

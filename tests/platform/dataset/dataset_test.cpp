@@ -179,6 +179,115 @@ TEST_F(DatasetTest, SortAgreesWithWholeTextComparisonForLongAndSharedPrefixes)
     EXPECT_GT(at, 1);
 }
 
+// Many rows in a random order: long texts that share their beginnings up to the last
+// character, texts that begin others, empty texts, NULLs, numbers and texts in one field, NUL
+// characters and characters beyond ASCII and beyond the first plane, and rows with equal
+// values, which keep the order of their rows. Each sort order as whole values compared give it.
+TEST_F(DatasetTest, ManyRowsSortAsTheirWholeValuesCompare)
+{
+    struct Value {
+        enum Kind { Null, Integer, Real, Text } kind = Null;
+        qint64 integer = 0;
+        double real = 0;
+        QString text;
+        QString sql() const
+        {
+            switch (kind) {
+            case Null: return "NULL";
+            case Integer: return QString::number(integer);
+            case Real: return QString::number(real, 'g', 17);
+            case Text: break;
+            }
+            QString t = text;
+            t.replace("'", "''");
+            return "CAST('" + t.replace(QChar(0), "' || char(0) || '") + "' AS TEXT)";
+        }
+    };
+    const auto text = [](const QString &t) { return Value{Value::Text, 0, 0, t}; };
+    std::uint32_t seed = 20;
+    const auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    const QString shared = "CENTRO LAVORO DMU 65 MONOBLOCK";   // 30 characters
+    std::vector<Value> machines{Value{}, text(""), text(shared), text(shared.left(12)), text(shared.left(13)),
+                                text(shared + QChar(0)), text(shared.left(24) + QChar(0) + "X"), text("\u00e9"),
+                                text("\U0001F600"), text("\uFF21"), text("Z")};
+    for (int i = 0; i < 30; ++i) machines.push_back(text(shared.left(12 + i % 19) + QString::number(i % 7)));
+    std::vector<Value> assemblies;
+    for (int i = 0; i < 300; ++i) assemblies.push_back(text("MANDRINO HSK63 PORTAFRESA " + QString::number(i % 37) + QChar('A' + i % 5)));
+    assemblies.push_back(Value{});
+    std::vector<Value> tools;
+    for (int i = 0; i < 12; ++i) tools.push_back(text(QString("FRESA CANDELA D%1 Z4").arg(i % 4)));
+    tools.push_back(text(""));
+    const auto integer = [](qint64 v) { return Value{Value::Integer, v, 0, {}}; };
+    const auto real = [](double v) { return Value{Value::Real, 0, v, {}}; };
+    const std::vector<Value> quantities{Value{}, integer(-3), integer(7), real(7.5), real(-2.25), integer(9007199254740993), text("x"), text("")};
+    struct Row {
+        qint64 id;
+        Value m, a, u, q;
+    };
+    std::vector<Row> rows;
+    QString sql = "BEGIN;";
+    for (int id = 1; id <= 3000; ++id) {
+        Row r{id, machines[next() % machines.size()], assemblies[next() % assemblies.size()], tools[next() % tools.size()],
+              quantities[next() % quantities.size()]};
+        sql += QString("INSERT INTO TabLista (ID, Macchina, Assieme, Utensile, Quantita) VALUES (%1, %2, %3, %4, %5);")
+                   .arg(id).arg(r.m.sql(), r.a.sql(), r.u.sql(), r.q.sql());
+        rows.push_back(r);
+    }
+    exec(sql + "COMMIT;");
+    // The file keeps every kind of value as it was given.
+    ASSERT_EQ(query("SELECT count(DISTINCT typeof(Quantita)) FROM TabLista"), QStringList{"4"});
+    ASSERT_EQ(query("SELECT count(DISTINCT typeof(Macchina)) FROM TabLista"), QStringList{"2"});
+
+    // Null first, then numbers by value, then texts by their characters' codes.
+    const auto compare = [](const Value &x, const Value &y) {
+        const auto rank = [](const Value &v) { return v.kind == Value::Null ? 0 : v.kind == Value::Text ? 2 : 1; };
+        if (rank(x) != rank(y)) return rank(x) < rank(y) ? -1 : 1;
+        if (x.kind == Value::Text) return x.text.compare(y.text, Qt::CaseSensitive) < 0 ? -1 : x.text == y.text ? 0 : 1;
+        if (x.kind == Value::Integer && y.kind == Value::Integer) return x.integer < y.integer ? -1 : x.integer > y.integer;
+        const double a = x.kind == Value::Integer ? double(x.integer) : x.real, b = y.kind == Value::Integer ? double(y.integer) : y.real;
+        return a < b ? -1 : a > b ? 1 : 0;
+    };
+    struct Key {
+        Value Row::*field;
+        bool descending;
+    };
+    const std::vector<std::pair<QString, std::vector<Key>>> orders{
+        {"Macchina ASC, Assieme ASC, Utensile ASC", {{&Row::m, false}, {&Row::a, false}, {&Row::u, false}}},
+        {"Utensile DESC, Macchina ASC", {{&Row::u, true}, {&Row::m, false}}},
+        {"Quantita ASC, Macchina DESC", {{&Row::q, false}, {&Row::m, true}}},
+        {"Assieme DESC", {{&Row::a, true}}},
+    };
+    open("");
+    Field id = table.FieldByName("ID");
+    for (const auto &entry : orders) {
+        const QString &order = entry.first;
+        const std::vector<Key> &keys = entry.second;
+        std::vector<Row> expected = rows;
+        std::stable_sort(expected.begin(), expected.end(), [&](const Row &x, const Row &y) {
+            for (const Key &k : keys)
+                if (const int c = compare(x.*k.field, y.*k.field); c != 0) return k.descending ? c > 0 : c < 0;
+            return false;
+        });
+        ASSERT_TRUE(table.SetSort(order));
+        std::vector<qint64> got, want;
+        for (table.First(); !table.Eof(); table.Next()) got.push_back(id.AsInteger());
+        for (const Row &r : expected) want.push_back(r.id);
+        EXPECT_EQ(got, want) << order.toStdString();
+    }
+    // A row posted takes the place a new sort gives it too.
+    ASSERT_TRUE(table.SetSort(orders[0].first));
+    table.Append();
+    table.FieldByName("Macchina").SetAsString(shared.left(13));
+    table.FieldByName("Assieme").SetAsString("MANDRINO HSK63 PORTAFRESA 12C");
+    ASSERT_TRUE(table.Post());
+    const qint64 posted = id.AsInteger();
+    const int at = table.RecNo();
+    ASSERT_TRUE(table.SetSort(orders[0].first));
+    ASSERT_TRUE(table.Locate("ID", posted));
+    EXPECT_EQ(table.RecNo(), at);
+    EXPECT_TRUE(dialogs.script.asked.empty());
+}
+
 TEST_F(DatasetTest, CursorFlagsOnEmptyAndFilledTables)
 {
     open();

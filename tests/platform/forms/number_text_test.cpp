@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
+#include <cstdio>
+#include <algorithm>
 
 using namespace forms;
 
@@ -124,6 +128,81 @@ TEST(FormatFixed, MultiplesOfPowersOfTwoRoundHalfAwayFromZero)
                 const double v = std::ldexp(double(n), -k);
                 ASSERT_EQ(FormatFixed(v, 15, d).toStdString(), text) << n << " / 2^" << k << " at " << d;
             }
+}
+
+namespace {
+
+// The fixed form written out from the value's exact decimal expansion: rounded half away from
+// zero at whichever comes first, the last significant digit or the last decimal.
+std::string exactFixed(double value, int precision, int decimals)
+{
+    // As many decimals as the value's lowest binary digit needs: the whole expansion.
+    int exponent = 0;
+    std::frexp(value, &exponent);
+    const int places = std::clamp(53 - exponent, 0, 1074);
+    std::string text(std::size_t(places) + 400, '\0');
+    text.resize(std::size_t(std::snprintf(text.data(), text.size(), "%.*f", places, std::fabs(value))));
+    const std::size_t dot = text.find('.');
+    std::string digits = text.substr(0, dot) + text.substr(dot + 1);
+    int point = int(dot);
+    while (!digits.empty() && digits[0] == '0') {
+        digits.erase(0, 1);
+        --point;
+    }
+    if (digits.find_first_not_of('0') == std::string::npos) digits.clear();
+    const int keep = point <= precision ? std::min(precision, point + decimals) : precision;
+    if (!digits.empty() && keep < 0) digits.clear();
+    if (!digits.empty() && int(digits.size()) > keep) {
+        const bool up = digits[std::size_t(keep)] >= '5';
+        digits.resize(std::size_t(keep));
+        int j = keep - 1;
+        for (; up && j >= 0 && digits[std::size_t(j)] == '9'; --j) digits[std::size_t(j)] = '0';
+        if (up && j >= 0) ++digits[std::size_t(j)];
+        if (up && j < 0) {
+            digits.insert(digits.begin(), '1');
+            ++point;
+        }
+    }
+    while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    const std::string sign = value < 0 && !digits.empty() ? "-" : "";
+    if (!digits.empty() && point > precision) {
+        const std::string m = digits.substr(0, std::size_t(precision));
+        return sign + m.substr(0, 1) + (m.size() > 1 ? "." + m.substr(1) : "") + "E+" + std::to_string(point - 1);
+    }
+    const auto digit = [&](int i) { return i >= 0 && i < int(digits.size()) ? digits[std::size_t(i)] : '0'; };
+    std::string out = sign;
+    for (int k = 0; k < point; ++k) out += digit(k);
+    if (point <= 0) out += '0';
+    if (decimals > 0) out += '.';
+    for (int k = 0; k < decimals; ++k) out += digit(point + k);
+    return out;
+}
+
+} // namespace
+
+TEST(FormatFixed, EqualsTheExactExpansionRounded)
+{
+    // Coordinates as the DXF export writes them, decimal fractions and their neighbours,
+    // values near the limits of the digits, and random values of every size.
+    std::vector<double> values;
+    for (int k = 0; k < 376; ++k) values.push_back((376 - (300 + 40 * (k % 2) + k / 7)) * 0.0123 * 100);
+    for (int n = -20000; n <= 20000; n += 173)
+        for (double scale : {1e-4, 1e-3, 0.01, 1.0, 1e6, 1e11})
+            for (double v : {n * scale, std::nextafter(n * scale, 1e300), std::nextafter(n * scale, -1e300)}) values.push_back(v);
+    for (double v : {999.9995, 999.99949999999, 99999999999.9996, 999999999999.9996, 9999999999999.9996, 1e15 - 0.5, 1e15, 0.0,
+                     -0.0, 5e-324, 0.0005, -0.0004999})
+        values.push_back(v);
+    std::uint64_t seed = 17;
+    for (int i = 0; i < 4000; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        values.push_back(std::ldexp(double(seed >> 11) / double(1ull << 53), int(seed % 100) - 60) * ((seed >> 7) % 2 ? 1 : -1));
+    }
+    for (double v : values)
+        for (const auto &[precision, decimals] : {std::pair{15, 3}, {8, 3}, {8, 2}, {5, 3}, {18, 4}, {3, 5}, {12, 0}, {20, 8}})
+            ASSERT_EQ(FormatFixed(v, precision, decimals).toStdString(), exactFixed(v, precision, decimals))
+                << v << " " << precision << " " << decimals;
+    EXPECT_EQ(FormatFixed(-0.0004, 8, 3, QLatin1Char(',')).toStdString(), "0,000");
+    EXPECT_EQ(FormatFixed(-1234.5678, 8, 3, QLatin1Char(',')).toStdString(), "-1234,568");
 }
 
 TEST(TypedNumber, OnlyTheGivenSeparator)

@@ -248,6 +248,39 @@ TEST(Pins, InputsReconnectWhileFramesFlow)
     EXPECT_FALSE(c.input.isConnected()) << "a source that is destroyed leaves its inputs unlinked";
 }
 
+TEST(Mixer, EveryPixelOfWideFramesIsTheExclusiveOrOfItsChannels)
+{
+    // Rows of 37 pixels (111 bytes), the channels replacing and exclusive-oring in turn.
+    auto numberedBy = [](int w, int h, uint32_t seed) {
+        auto f = std::make_shared<Frame>(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) f->setPixel(x, y, (seed = seed * 1103515245u + 12345u) >> 8);
+        return f;
+    };
+    const FramePtr frames[Mixer::ChannelCount] = {numberedBy(37, 3, 1), numberedBy(37, 3, 2), numberedBy(37, 3, 3), nullptr,
+                                                  numberedBy(20, 2, 4)};
+    Mixer m;
+    m.setFrameSize(37, 3);
+    for (int i : {0, 1, 4}) m.setChannelMode(i, MixMode::ExclusiveOr);
+    const FramePtr out = m.compose(frames);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 37; ++x) {
+            uint32_t expected = frames[2]->pixel(x, y);   // replaces what the first two made
+            if (x < 20 && y < 2) expected ^= frames[4]->pixel(x, y);
+            ASSERT_EQ(out->pixel(x, y), expected) << x << "," << y;
+        }
+    const FramePtr two[Mixer::ChannelCount] = {frames[0], frames[1], nullptr, nullptr, nullptr};
+    const FramePtr both = m.compose(two);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 37; ++x) ASSERT_EQ(both->pixel(x, y), frames[0]->pixel(x, y) ^ frames[1]->pixel(x, y)) << x << "," << y;
+    // A smaller first channel on black, then a whole one exclusive-ored over it.
+    const FramePtr smallFirst[Mixer::ChannelCount] = {nullptr, frames[4], nullptr, nullptr, frames[1]};
+    const FramePtr over = m.compose(smallFirst);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 37; ++x)
+            ASSERT_EQ(over->pixel(x, y), (x < 20 && y < 2 ? frames[4]->pixel(x, y) : 0u) ^ frames[1]->pixel(x, y)) << x << "," << y;
+}
+
 TEST(Mixer, ExclusiveOrChannelsOverTheDefaultAndEnablesAtRunTime)
 {
     Mixer m;

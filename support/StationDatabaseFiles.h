@@ -15,7 +15,7 @@ inline QList<QPair<QString, QString>> StationSchema()
 {
     QList<QPair<QString, QString>> files;
     QString source = QString::fromLocal8Bit(qgetenv("STATION_SOURCE_DIR"));
-    if (source.isEmpty()) source = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../..";
+    if (source.isEmpty()) source = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/..";
     QFile f(source + "/data/station-schema.sql");
     if (!f.open(QIODevice::ReadOnly)) return files;
     const QString marker = QStringLiteral("-- file: ");
