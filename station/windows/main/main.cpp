@@ -215,6 +215,9 @@ void TFormMain::buildControls()
                                                         CmdVisTool, CmdTele, CmdBalluff, CmdAutocad})
         w->setEnabled(false);
     MenuTabella->setEnabled(false);
+    // The CNC transfer and the print command wait for an assembly to be selected.
+    CmdInvioCnc->setEnabled(false);
+    CmdPrint->setEnabled(false);
 
     CmdFine->onClick = [this] { CmdFineClick(); };
     SetUpLaunchers();

@@ -40,6 +40,9 @@ public:
         f.CmdInserisce->setEnabled(true);
         f.CmdCancella->setEnabled(false);
         f.CmdModifica->setEnabled(false);
+        // The selection is gone: nothing to transfer or print.
+        f.CmdInvioCnc->setEnabled(false);
+        f.CmdPrint->setEnabled(false);
         f.DistUte->setText(Variabili.MessageTexts[90]);
         f.DistPreset->setText(Variabili.MessageTexts[91]);
         f.SetGaugesVisible(false);

@@ -47,6 +47,7 @@ TEST(StartUp, OfflineWhenLineNineIsZero)
     EXPECT_TRUE(Variabili.AxisDReferenced && Variabili.AxisLReferenced);
     EXPECT_TRUE(f.ListaTabella->isEnabled());
     EXPECT_TRUE(f.CMdMacchina->isEnabled() && f.CmdMagazzino->isEnabled() && f.CmdAutocad->isEnabled());
+    EXPECT_FALSE(f.CmdInvioCnc->isEnabled() || f.CmdPrint->isEnabled()) << "no assembly selected";
     EXPECT_EQ(f.VisMacchina->caption(), "M45");
     EXPECT_EQ(Variabili.WorkDir, w.path());
     EXPECT_FALSE(f.ComPort2->Active());

@@ -105,12 +105,15 @@ TEST_F(MainWindowOnLine, FirstShowingBringsTheStationOnLine)
     f.RtCk->setEnabled(false);
     Variabili.RadiusMode = true;
     f.SyncFrameModes();
+    f.CmdInvioCnc->setEnabled(true);   // as with an assembly selected
+    f.CmdPrint->setEnabled(true);
     dialogs.script.answer(forms::MsgResult::Yes);
     f.CmdHome->click();
     EXPECT_FALSE(f.FrameModes.Copy().RadiusMode);
     EXPECT_TRUE(f.QuotaX->isHidden());
     EXPECT_EQ(f.VisMacchina->caption(), "M61");
     EXPECT_EQ(sim.referencing(), 'N');
+    EXPECT_FALSE(f.CmdInvioCnc->isEnabled() || f.CmdPrint->isEnabled()) << "the selection is gone";
     f.RtCk->setEnabled(true);
     EXPECT_TRUE(runUntil([&] { return !f.QuotaX->isHidden(); }));
     f.CloseWithoutQuery();
