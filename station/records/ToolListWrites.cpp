@@ -112,28 +112,33 @@ ToolListWrites::Outcome ToolListWrites::RenameAssembly(const QString &machine, c
     return written ? Outcome::Done : Outcome::Refused;
 }
 
-ToolListWrites::Outcome ToolListWrites::RenameTool(const QString &machine, const QString &assembly, const QString &tool,
-                                                   const QString &newName, const RecordSource &record)
+ToolListWrites::Outcome ToolListWrites::writeRow(const QString &machine, const QString &assembly, const QString &tool,
+                                                 const RecordSource &record, const std::function<void()> &more)
 {
     if (!LocateToolRecord(t_, machine, assembly, tool)) return Outcome::NotFound;
     t_.Edit();
     if (!writeRecord(t_, record)) return Outcome::Refused;
-    if (assembly == tool) {
+    more();
+    return t_.Post() ? Outcome::Done : Outcome::Refused;
+}
+
+ToolListWrites::Outcome ToolListWrites::RenameTool(const QString &machine, const QString &assembly, const QString &tool,
+                                                   const QString &newName, const RecordSource &record)
+{
+    return writeRow(machine, assembly, tool, record, [&] {
+        if (assembly != tool) return;
         t_.FieldByName(F::Assieme).SetAsString(newName);
         t_.FieldByName(F::Utensile).SetAsString(newName);
-    }
-    return t_.Post() ? Outcome::Done : Outcome::Refused;
+    });
 }
 
 ToolListWrites::Outcome ToolListWrites::Replace(const QString &machine, const QString &assembly, const QString &tool,
                                                 const RecordSource &record, const QString &pictureFile)
 {
-    if (!LocateToolRecord(t_, machine, assembly, tool)) return Outcome::NotFound;
-    t_.Edit();
-    if (!writeRecord(t_, record)) return Outcome::Refused;
-    t_.FieldByName(F::Assieme).SetAsString(assembly);
-    t_.FieldByName(F::FileImmagine).SetAsString(pictureFile);
-    return t_.Post() ? Outcome::Done : Outcome::Refused;
+    return writeRow(machine, assembly, tool, record, [&] {
+        t_.FieldByName(F::Assieme).SetAsString(assembly);
+        t_.FieldByName(F::FileImmagine).SetAsString(pictureFile);
+    });
 }
 
 ToolListWrites::Outcome ToolListWrites::Append(const QString &machine, const QString &assembly, const QString &tool,

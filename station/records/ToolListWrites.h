@@ -66,5 +66,8 @@ public:
                    const QString &pictureFile);
 
 private:
+    // The row (machine, assembly, tool) takes the record's values, then what `more` sets.
+    Outcome writeRow(const QString &machine, const QString &assembly, const QString &tool, const RecordSource &record,
+                     const std::function<void()> &more);
     dataset::Table &t_;
 };

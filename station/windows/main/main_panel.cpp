@@ -432,6 +432,11 @@ void TFormMain::CmdOkClick()
         return readPanelNumbers(EditQuotaX, EditQuotay, EditQuantita, n);
     };
     const ToolListWrites::RecordSource panel = [this](ToolRecordValues &record) { return CopyEditPanelToRecord(record); };
+    // Stored: the panel closes without its changes.
+    auto saved = [&] {
+        v.EditPanelDirty = false;
+        CloseEditPanel();
+    };
     // A name the file holds already is refused; false also when the file could not be read.
     auto assemblyNameFree = [&](const QString &machine, const QString &assembly) {
         const Outcome checked = writes.CheckAssemblyName(machine, assembly);
@@ -480,9 +485,7 @@ void TFormMain::CmdOkClick()
         // A refusal was shown by the provider's error; the panel stays open.
         if (writes.RenameMachine(selM, selA, editM, parked) != Outcome::Done) return;
         if (parked) notice(v.MessageTexts[37]);
-        InserisceCambia->hide();
-        v.EditPanelDirty = false;
-        CloseEditPanel();
+        saved();
         return;
     }
     // 6: the selected assembly renamed.
@@ -490,8 +493,7 @@ void TFormMain::CmdOkClick()
         if (!assemblyNameFree(selM, editU)) return;
         if (!numbersValid()) return;
         if (writes.RenameAssembly(selM, selA, editU, panel) != Outcome::Done) return;
-        v.EditPanelDirty = false;
-        CloseEditPanel();
+        saved();
         return;
     }
     // 7: the selected tool renamed; when its row is gone, it is stored as in 8.
@@ -500,15 +502,13 @@ void TFormMain::CmdOkClick()
         const Outcome renamed = writes.RenameTool(selM, selA, selT, editU, panel);
         if (renamed == Outcome::Refused) return;
         if (renamed == Outcome::Done) {
-            v.EditPanelDirty = false;
-            CloseEditPanel();
+            saved();
             return;
         }
     }
     // A machine shown alone and not renamed: there is no record to store.
     if (EditModifyMode && selA.isEmpty() && selT.isEmpty()) {
-        v.EditPanelDirty = false;
-        CloseEditPanel();
+        saved();
         return;
     }
     // 8: store the record. A new one is looked for in the file; a changed one is the record the
@@ -519,8 +519,7 @@ void TFormMain::CmdOkClick()
         if (!ask(v.MessageTexts[31], v.MessageTexts[4])) return;
         if (!numbersValid()) return;
         if (writes.Replace(editM, selA, editU, panel, v.EditPictureFile) != Outcome::Done) return;
-        v.EditPanelDirty = false;
-        CloseEditPanel();
+        saved();
         modelOffer();
         return;
     }

@@ -4,7 +4,7 @@
 #include "common/Variabili.h"
 #include "forms/DialogService.h"
 #include "station/StationTestSupport.h"
-#include "WindowInput.h"
+#include "WindowWalk.h"
 #include "windows/EtiQv.h"
 #include "windows/GeCostiQv.h"
 #include "windows/GeMacchinaQv.h"
@@ -13,7 +13,6 @@
 
 #include <QDialog>
 #include <QListWidget>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using stationtest::WorkFolder;
@@ -48,21 +47,11 @@ protected:
     // is closed again from inside its own loop.
     bool opens(forms::SpeedButton *button, QWidget *window)
     {
-        bool shown = false;
         auto shut = [window] {
             if (auto *dialog = qobject_cast<QDialog *>(window)) dialog->done(0);
             else window->hide();
         };
-        QTimer watch;
-        watch.setInterval(5);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (!window->isVisible()) return;
-            shown = true;
-            shut();
-        });
-        watch.start();
-        windowinput::click(button);
-        stationtest::ProcessUntil([&] { return shown; }, 2000);
+        const bool shown = windowwalk::WhileShown(window, [button] { windowinput::click(button); }, shut, 2000);
         shut();
         return shown;
     }
